@@ -1,0 +1,16 @@
+# Outside code, all from Debian's packages (scripts/packages.txt).
+
+# KissFFT: only the header-only C++ template is used, in double precision.
+find_path(KISSFFT_INCLUDE_DIR kissfft.hh PATH_SUFFIXES kissfft REQUIRED)
+add_library(kissfft_header INTERFACE)
+target_include_directories(kissfft_header SYSTEM INTERFACE ${KISSFFT_INCLUDE_DIR})
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+
+if(TIDEWELL_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+endif()
+if(TIDEWELL_BUILD_BENCHMARKS)
+    find_package(benchmark REQUIRED)
+endif()

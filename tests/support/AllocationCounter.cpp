@@ -1,0 +1,111 @@
+#include "support/AllocationCounter.h"
+
+#include <cstdlib>
+#include <new>
+
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* pointer, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void __libc_free(void* pointer);
+}
+
+namespace {
+
+// Per thread, so that a test's helper threads or the runner do not disturb the count.
+thread_local bool counting = false;
+thread_local std::size_t allocations = 0;
+thread_local std::size_t frees = 0;
+
+void NoteAllocation() {
+    if (counting) {
+        ++allocations;
+    }
+}
+
+void NoteFree(void* pointer) {
+    if (counting && pointer != nullptr) {
+        ++frees;
+    }
+}
+
+void* Allocate(std::size_t size) {
+    NoteAllocation();
+    void* pointer = __libc_malloc(size == 0 ? 1 : size);
+    if (pointer == nullptr) {
+        throw std::bad_alloc();
+    }
+    return pointer;
+}
+
+void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
+    NoteAllocation();
+    void* pointer = __libc_memalign(static_cast<std::size_t>(alignment), size == 0 ? 1 : size);
+    if (pointer == nullptr) {
+        throw std::bad_alloc();
+    }
+    return pointer;
+}
+
+void Free(void* pointer) {
+    NoteFree(pointer);
+    __libc_free(pointer);
+}
+
+} // namespace
+
+AllocationCounter::AllocationCounter() {
+    allocations = 0;
+    frees = 0;
+    counting = true;
+}
+
+AllocationCounter::~AllocationCounter() { counting = false; }
+
+std::size_t AllocationCounter::Allocations() const { return allocations; }
+std::size_t AllocationCounter::Frees() const { return frees; }
+
+extern "C" {
+void* malloc(std::size_t size) {
+    NoteAllocation();
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) {
+    NoteAllocation();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* pointer, std::size_t size) {
+    NoteAllocation();
+    return __libc_realloc(pointer, size);
+}
+void free(void* pointer) {
+    NoteFree(pointer);
+    __libc_free(pointer);
+}
+}
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    NoteAllocation();
+    return __libc_malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    NoteAllocation();
+    return __libc_malloc(size == 0 ? 1 : size);
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    return AllocateAligned(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    return AllocateAligned(size, alignment);
+}
+void operator delete(void* pointer) noexcept { Free(pointer); }
+void operator delete[](void* pointer) noexcept { Free(pointer); }
+void operator delete(void* pointer, std::size_t) noexcept { Free(pointer); }
+void operator delete[](void* pointer, std::size_t) noexcept { Free(pointer); }
+void operator delete(void* pointer, std::align_val_t) noexcept { Free(pointer); }
+void operator delete[](void* pointer, std::align_val_t) noexcept { Free(pointer); }
+void operator delete(void* pointer, std::size_t, std::align_val_t) noexcept { Free(pointer); }
+void operator delete[](void* pointer, std::size_t, std::align_val_t) noexcept { Free(pointer); }
