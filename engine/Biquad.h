@@ -1,0 +1,26 @@
+#pragma once
+
+// Second-order filter section in direct form II, with the engine's fixed design constants.
+struct Biquad {
+    enum Kind { kLowPass = 0, kHighPass = 2 };
+
+    double a1 = 0.0, a2 = 0.0;
+    double b0 = 0.0, b1 = 0.0, b2 = 0.0;
+    double w0 = 0.0, w1 = 0.0, w2 = 0.0;
+    double k = 0.0;
+    int kind = kLowPass;
+
+    // Designs the section for a cut-off at a sample rate and clears its state.
+    void Design(Kind filterKind, double cutOff, double sampleRate);
+    void DesignLowPass(double cutOff, double sampleRate) { Design(kLowPass, cutOff, sampleRate); }
+    void DesignHighPass(double cutOff, double sampleRate) { Design(kHighPass, cutOff, sampleRate); }
+
+    double Process(double x) {
+        const double w = x - a1 * w1 - a2 * w2;
+        const double y = b0 * w + b1 * w1 + b2 * w2;
+        w2 = w1;
+        w1 = w;
+        w0 = w;
+        return y;
+    }
+};

@@ -1,0 +1,108 @@
+#include "engine/PitchClassAnalyser.h"
+
+#include "engine/RateTable.h"
+
+namespace {
+
+constexpr double kInputCutOff = 900.0;
+
+} // namespace
+
+PitchClassAnalyser::PitchClassAnalyser() {
+    for (Biquad& filter : inputFilters) {
+        filter.DesignLowPass(kInputCutOff, sampleRate);
+    }
+}
+
+void PitchClassAnalyser::SetSampleRate(double rate) {
+    sampleRate = rate;
+    for (Biquad& filter : inputFilters) {
+        filter.DesignLowPass(kInputCutOff, rate);
+    }
+    double analysisRate = 2400.0;
+    switch (TruncateRate(rate)) {
+    case 44100:
+        decimation = 20;
+        analysisRate = 2205.0;
+        break;
+    case 48000:
+        decimation = 20;
+        break;
+    case 88200:
+        decimation = 40;
+        analysisRate = 2205.0;
+        break;
+    case 96000:
+        decimation = 40;
+        break;
+    case 192000:
+        decimation = 80;
+        break;
+    case 384000:
+        decimation = 160;
+        break;
+    default:
+        break; // decimation unchanged
+    }
+    cqt.SetAnalysisRate(analysisRate);
+}
+
+void PitchClassAnalyser::ProcessSample(double x, bool& ready, double profileOut[12]) {
+    const double y = inputFilters[2].Process(inputFilters[1].Process(inputFilters[0].Process(x)));
+    if (phase == 0) {
+        ring[writePos] = y;
+        ++writePos;
+        ++sinceAnalysis;
+    }
+    if (++phase >= decimation) {
+        phase = 0;
+    }
+    if (writePos >= kRingLength) {
+        writePos = 0;
+    }
+    if (sinceAnalysis < kSamplesPerAnalysis) {
+        ready = false;
+        return;
+    }
+    ready = true;
+    sinceAnalysis = 0;
+    Analyse();
+    for (int i = 0; i < 12; ++i) {
+        profileOut[i] = profile[i];
+    }
+}
+
+void PitchClassAnalyser::Analyse() {
+    // The frame starts with the newest sample, followed by the oldest through the second newest.
+    for (int k = 0; k < kRingLength; ++k) {
+        frame[k] = ring[(writePos - 1 + k + kRingLength) % kRingLength];
+    }
+    for (double& level : noteLevels) {
+        level = 0.0;
+    }
+    cqt.Analyse(frame, noteLevels);
+
+    for (double& value : profile) {
+        value = 0.0;
+    }
+    for (int n = 0; n < ConstantQTransform::kNoteCount; ++n) {
+        profile[n % 12] += noteLevels[n];
+    }
+    // In place: later classes see the already reinforced values of earlier ones.
+    for (int n = 0; n < 12; ++n) {
+        profile[n] += fifthWeight * profile[(n + 7) % 12];
+        profile[n] += thirdWeight * profile[(n + 4) % 12];
+    }
+    double sum = 0.0;
+    for (double value : profile) {
+        sum += value;
+    }
+    const double mean = sum / 12.0;
+    for (double& value : profile) {
+        value -= mean;
+    }
+    for (int i = 0; i < 12; ++i) {
+        profile[i] = (1.0 - smoothing) * profile[i] + smoothing * previousProfile[i];
+        previousProfile[i] = profile[i];
+    }
+}

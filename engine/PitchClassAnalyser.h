@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/Biquad.h"
+#include "engine/ConstantQTransform.h"
+
+// Turns one channel's input into a smoothed, mean-removed 12-value pitch-class profile,
+// one analysis every 255 analysis samples (about 0.11 s).
+class PitchClassAnalyser {
+public:
+    static constexpr int kRingLength = 256;
+    static constexpr int kSamplesPerAnalysis = 255;
+
+    PitchClassAnalyser();
+
+    // Host rate in Hz: picks the decimation and analysis rate; keeps the ring and counters.
+    void SetSampleRate(double rate);
+    // Feeds one host sample; on the sample that completes an analysis, sets ready and writes
+    // the profile, otherwise clears ready and leaves profileOut alone.
+    void ProcessSample(double x, bool& ready, double profileOut[12]);
+
+    int Decimation() const { return decimation; }
+    double SampleRate() const { return sampleRate; }
+    double AnalysisRate() const { return cqt.AnalysisRate(); }
+    const double* Profile() const { return profile; }
+    const double* NoteLevels() const { return noteLevels; }
+
+private:
+    void Analyse();
+
+    double sampleRate = 48000.0;
+    int decimation = 20;
+    Biquad inputFilters[3];
+    double ring[kRingLength] = {};
+    int writePos = 0;
+    int phase = 0;
+    int sinceAnalysis = 0;
+    ConstantQTransform cqt;
+    double frame[kRingLength] = {};
+    double noteLevels[ConstantQTransform::kNoteCount] = {};
+    double profile[12] = {};
+    double previousProfile[12] = {};
+    double fifthWeight = 0.5;
+    double thirdWeight = 0.01;
+    double smoothing = 0.4;
+};

@@ -1,0 +1,4 @@
+#pragma once
+
+// Odd rational approximation of tanh, mapping every input into (-1, 1).
+double SoftSaturate(double x);

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engine/Biquad.h"
+#include "engine/PitchClassAnalyser.h"
+#include "engine/ResonatorNetwork.h"
+#include "engine/ToneFilter.h"
+
+// The effect's signal processing for one instance: per channel an analyser that retunes a
+// resonator network, rate conversion around the wet path, saturation, tone filter and the
+// dry/wet/width mix. Holds every buffer as a fixed-size member; allocates nothing after
+// construction. Not thread-safe: the owner serializes all calls.
+class TidewellProcessor {
+public:
+    static constexpr int kChannelCount = 2;
+
+    // Builds the stages and prepares them for the host rate, as a reset would.
+    explicit TidewellProcessor(double hostSampleRate);
+
+    // Re-prepares every stage for a host rate; delay contents, fades and histories ring on.
+    void Reset(double hostSampleRate);
+
+    // Processes frames of two input and two output channels. Inputs and outputs may share
+    // memory. secondInputMissing: the host supplies no second input channel.
+    void ProcessBlock(const double* const* inputs, double* const* outputs, int frames,
+                      bool secondInputMissing);
+
+    void SetMix(double value) { mix = value; }
+    void SetMasterVolume(double value) { masterVolume = value; }
+    void SetReverbVolume(double value) { reverbVolume = value; }
+    void SetStereoWidth(double value) { stereoWidth = value; }
+    void SetStereo(bool on);
+    // Comb feedback of both channels' first banks.
+    void SetReverbDepth(double depth);
+    // Octave row of both channels' first banks; rows outside 0..4 are limited into it.
+    void SetReverbPitch(int row);
+    // Second-bank mode of both channels.
+    void SetReverbTime(int mode);
+
+    double Mix() const { return mix; }
+    double MasterVolume() const { return masterVolume; }
+    bool Stereo() const { return stereo; }
+    double ReverbDepth() const { return reverbDepth; }
+    double ReverbVolume() const { return reverbVolume; }
+    int ReverbPitch() const { return reverbPitch; }
+    double StereoWidth() const { return stereoWidth; }
+    int ReverbTime() const { return reverbTime; }
+    int RateFactor() const { return rateFactor; }
+    int ChannelCount() const { return channelCount; }
+    double SampleRate() const { return sampleRate; }
+    bool ProfileReady(int ch) const { return profileReady[ch]; }
+    const double* PitchProfile(int ch) const { return pitchProfile[ch]; }
+    const PitchClassAnalyser& Analyser(int ch) const { return analysers[ch]; }
+    const ResonatorNetwork& Network(int ch) const { return networks[ch]; }
+    const ToneFilter& Tone(int ch) const { return toneFilters[ch]; }
+
+private:
+    // Frames handled per pass over the channels; the inputs of a pass are copied first so
+    // that in-place processing reads the host's input, not channel 0's cross-feed.
+    static constexpr int kPassFrames = 256;
+
+    void ProcessPass(int first, int frames, bool secondInputMissing, double* const* outputs);
+    double WetSample(int ch, double h);
+    int FirstBankRow() const;
+    double CombFeedback() const { return reverbDepth < 1.0 ? reverbDepth : 0.9999; }
+
+    double sampleRate = 44100.0;
+    double mix = 0.0;
+    double masterVolume = 1.0;
+    bool stereo = true;
+    double reverbDepth = 0.0;
+    double reverbVolume = 1.0;
+    int reverbPitch = 1;
+    double stereoWidth = 1.0;
+    int reverbTime = 0;
+    PitchClassAnalyser analysers[kChannelCount];
+    bool profileReady[kChannelCount] = {false, false};
+    double pitchProfile[kChannelCount][12] = {};
+    double wetValue[kChannelCount] = {};
+    ResonatorNetwork networks[kChannelCount];
+    ToneFilter toneFilters[kChannelCount];
+    int rateFactor = 1;
+    Biquad antiAliasFilters[kChannelCount];
+    Biquad interpolationFilters[kChannelCount][2];
+    int decimationCounters[kChannelCount] = {1, 1};
+    int channelCount = 1;
+    double passInputs[kChannelCount][kPassFrames] = {};
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+// Fixed tenth-order IIR that gives the wet signal its colour; one coefficient set per base rate.
+class ToneFilter {
+public:
+    static constexpr int kOrder = 10;
+
+    // Picks the coefficient set for 44100 Hz or (any other rate) 48000 Hz; keeps the histories.
+    void SetBaseRate(double rate);
+
+    double Process(double v);
+
+    double BaseRate() const { return baseRate; }
+    int CoefficientSet() const { return coefficientSet; }
+    double LastOutput() const { return lastOutput; }
+
+private:
+    double baseRate = 48000.0;
+    int coefficientSet = 0;
+    double inputHistory[kOrder + 1] = {};
+    double outputHistory[kOrder] = {};
+    double feedForwardSum = 0.0;
+    double feedBackSum = 0.0;
+    double lastOutput = 0.0;
+    double outputGain = 0.3;
+};

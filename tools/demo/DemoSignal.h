@@ -1,0 +1,7 @@
+#pragma once
+
+#include <vector>
+
+// A few seconds of plucked chords that change every few seconds, so that a pitch-following
+// effect has something to follow. Interleaved stereo, peak about -6 dBFS.
+std::vector<float> MakePluckedChords(double sampleRate, double seconds);
