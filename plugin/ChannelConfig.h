@@ -1,0 +1,7 @@
+#pragma once
+
+// A legal pair of input and output channel counts.
+struct ChannelConfig {
+    int nIn = 0;
+    int nOut = 0;
+};

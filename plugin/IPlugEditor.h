@@ -1,0 +1,15 @@
+#pragma once
+
+// What the plug-in core needs of its editor. The editor implements it; the core owns the
+// editor object and deletes it through this interface.
+class IPlugEditor {
+public:
+    virtual ~IPlugEditor() = default;
+    // Attaching: sets every control bound to paramIndex, and the first linked entry for
+    // paramIndex, to the normalized value, without telling the plug-in back.
+    virtual void SetControlsFromPlugin(int paramIndex, double normalized) = 0;
+    // A value changed by the host, a state or a preset; value is plain unless normalized.
+    virtual void SetParamFromPlugin(int paramIndex, double value, bool normalized) = 0;
+    // Creates the offscreen surface the editor draws into.
+    virtual void PrepareSurface() = 0;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "plugin/IStateChunk.h"
+
+constexpr int kPresetNameSize = 256;
+
+// One preset: a named snapshot of every parameter value in state byte form.
+struct PresetRecord {
+    bool captured = false;
+    char name[kPresetNameSize] = "empty";
+    IStateChunk chunk;
+};
