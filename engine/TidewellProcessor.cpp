@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr double kRateConversionCutOff = 7000.0;
 constexpr int kLowestRow = 0;
 constexpr int kHighestFirstBankRow = 4;
 
@@ -29,10 +28,7 @@ void TidewellProcessor::Reset(double hostSampleRate) {
         analysers[ch].SetSampleRate(sampleRate);
         networks[ch].SetSampleRate(rate.baseRate);
         toneFilters[ch].SetBaseRate(rate.baseRate);
-        antiAliasFilters[ch].DesignLowPass(kRateConversionCutOff, sampleRate);
-        interpolationFilters[ch][0].DesignLowPass(kRateConversionCutOff, sampleRate);
-        interpolationFilters[ch][1].DesignLowPass(kRateConversionCutOff, sampleRate);
-        decimationCounters[ch] = 1;
+        rateConverters[ch].SetRates(sampleRate, rateFactor);
         std::fill(std::begin(pitchProfile[ch]), std::end(pitchProfile[ch]), 0.0);
         wetValue[ch] = 0.0;
         for (TunedDelayLine& line : networks[ch].bank1) {
@@ -128,21 +124,10 @@ void TidewellProcessor::ProcessPass(int first, int frames, bool secondInputMissi
                 networks[ch].Retune(pitchProfile[ch], ch);
             }
 
-            const double h = rateFactor >= 2 ? antiAliasFilters[ch].Process(e) : e;
-
-            double m;
-            if (decimationCounters[ch] < rateFactor) {
-                ++decimationCounters[ch];
-                m = 0.0;
-            } else {
-                decimationCounters[ch] = 1;
-                m = WetSample(ch, h);
-            }
-
-            if (rateFactor > 1) {
-                m = interpolationFilters[ch][1].Process(interpolationFilters[ch][0].Process(m)) *
-                    rateFactor;
-            }
+            RateConverter& converter = rateConverters[ch];
+            const double h = converter.AntiAlias(e);
+            const double m =
+                converter.Interpolate(converter.TakeWetSample() ? WetSample(ch, h) : 0.0);
 
             const double dry = e;
             const double wet = m;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Biquad.h"
 #include "engine/PitchClassAnalyser.h"
+#include "engine/RateConverter.h"
 #include "engine/ResonatorNetwork.h"
 #include "engine/ToneFilter.h"
 
@@ -79,9 +79,7 @@ private:
     ResonatorNetwork networks[kChannelCount];
     ToneFilter toneFilters[kChannelCount];
     int rateFactor = 1;
-    Biquad antiAliasFilters[kChannelCount];
-    Biquad interpolationFilters[kChannelCount][2];
-    int decimationCounters[kChannelCount] = {1, 1};
+    RateConverter rateConverters[kChannelCount];
     int channelCount = 1;
     double passInputs[kChannelCount][kPassFrames] = {};
 };

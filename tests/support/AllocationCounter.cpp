@@ -61,10 +61,16 @@ AllocationCounter::AllocationCounter() {
     counting = true;
 }
 
-AllocationCounter::~AllocationCounter() { counting = false; }
+AllocationCounter::~AllocationCounter() {
+    counting = false;
+}
 
-std::size_t AllocationCounter::Allocations() const { return allocations; }
-std::size_t AllocationCounter::Frees() const { return frees; }
+std::size_t AllocationCounter::Allocations() const {
+    return allocations;
+}
+std::size_t AllocationCounter::Frees() const {
+    return frees;
+}
 
 extern "C" {
 void* malloc(std::size_t size) {
@@ -85,8 +91,12 @@ void free(void* pointer) {
 }
 }
 
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     NoteAllocation();
     return __libc_malloc(size == 0 ? 1 : size);
@@ -101,11 +111,27 @@ void* operator new(std::size_t size, std::align_val_t alignment) {
 void* operator new[](std::size_t size, std::align_val_t alignment) {
     return AllocateAligned(size, alignment);
 }
-void operator delete(void* pointer) noexcept { Free(pointer); }
-void operator delete[](void* pointer) noexcept { Free(pointer); }
-void operator delete(void* pointer, std::size_t) noexcept { Free(pointer); }
-void operator delete[](void* pointer, std::size_t) noexcept { Free(pointer); }
-void operator delete(void* pointer, std::align_val_t) noexcept { Free(pointer); }
-void operator delete[](void* pointer, std::align_val_t) noexcept { Free(pointer); }
-void operator delete(void* pointer, std::size_t, std::align_val_t) noexcept { Free(pointer); }
-void operator delete[](void* pointer, std::size_t, std::align_val_t) noexcept { Free(pointer); }
+void operator delete(void* pointer) noexcept {
+    Free(pointer);
+}
+void operator delete[](void* pointer) noexcept {
+    Free(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept {
+    Free(pointer);
+}
+void operator delete[](void* pointer, std::size_t) noexcept {
+    Free(pointer);
+}
+void operator delete(void* pointer, std::align_val_t) noexcept {
+    Free(pointer);
+}
+void operator delete[](void* pointer, std::align_val_t) noexcept {
+    Free(pointer);
+}
+void operator delete(void* pointer, std::size_t, std::align_val_t) noexcept {
+    Free(pointer);
+}
+void operator delete[](void* pointer, std::size_t, std::align_val_t) noexcept {
+    Free(pointer);
+}

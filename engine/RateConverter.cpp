@@ -1,0 +1,15 @@
+#include "engine/RateConverter.h"
+
+namespace {
+
+constexpr double kCutOff = 7000.0;
+
+} // namespace
+
+void RateConverter::SetRates(double hostRate, int factor) {
+    rateFactor = factor;
+    antiAliasFilter.DesignLowPass(kCutOff, hostRate);
+    interpolationFilters[0].DesignLowPass(kCutOff, hostRate);
+    interpolationFilters[1].DesignLowPass(kCutOff, hostRate);
+    decimationCounter = 1;
+}

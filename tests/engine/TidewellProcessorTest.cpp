@@ -1,0 +1,265 @@
+#include "engine/TidewellProcessor.h"
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SignalTools.h"
+
+namespace {
+
+struct Stereo {
+    std::vector<double> left, right;
+};
+
+// Deterministic plucky test signal: decaying partials of a few notes plus a little noise.
+Stereo TestSignal(int frames, double rate, bool sameOnBoth = false) {
+    Stereo s{std::vector<double>(frames), std::vector<double>(frames)};
+    std::uint32_t seed = 1;
+    for (int n = 0; n < frames; ++n) {
+        const double t = n / rate;
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = ((seed >> 8) / double(1u << 24) - 0.5) * 0.02;
+        const double env = std::exp(-3.0 * std::fmod(t, 0.5));
+        s.left[n] = env * 0.4 * std::sin(2 * kTestPi * 329.63 * t) + noise;
+        s.right[n] = sameOnBoth ? s.left[n] : env * 0.4 * std::sin(2 * kTestPi * 196.0 * t) - noise;
+    }
+    return s;
+}
+
+void ApplyDefaults(TidewellProcessor& p) {
+    p.SetMix(0.3);
+    p.SetMasterVolume(1.1);
+    p.SetReverbVolume(0.9);
+    p.SetReverbDepth(0.3);
+    p.SetReverbPitch(2);
+    p.SetStereo(true);
+    p.SetStereoWidth(0.3);
+    p.SetReverbTime(0);
+}
+
+std::unique_ptr<TidewellProcessor> DefaultProcessor(double rate) {
+    auto p = std::make_unique<TidewellProcessor>(rate);
+    ApplyDefaults(*p);
+    return p;
+}
+
+// Runs the signal through in blocks of the given size with separate input and output buffers.
+Stereo Render(TidewellProcessor& p, const Stereo& in, int blockFrames,
+              bool secondInputMissing = false) {
+    const int frames = static_cast<int>(in.left.size());
+    Stereo out{std::vector<double>(frames), std::vector<double>(frames)};
+    for (int first = 0; first < frames; first += blockFrames) {
+        const int count = std::min(blockFrames, frames - first);
+        const double* inputs[2] = {in.left.data() + first, in.right.data() + first};
+        double* outputs[2] = {out.left.data() + first, out.right.data() + first};
+        p.ProcessBlock(inputs, outputs, count, secondInputMissing);
+    }
+    return out;
+}
+
+// The same, but processing in place: each output channel is its input channel's memory.
+Stereo RenderInPlace(TidewellProcessor& p, const Stereo& in, int blockFrames) {
+    Stereo io = in;
+    const int frames = static_cast<int>(in.left.size());
+    for (int first = 0; first < frames; first += blockFrames) {
+        const int count = std::min(blockFrames, frames - first);
+        double* channels[2] = {io.left.data() + first, io.right.data() + first};
+        p.ProcessBlock(channels, channels, count, false);
+    }
+    return io;
+}
+
+TEST(TidewellProcessor, MixZeroGivesInputTimesMasterVolumeExactly) {
+    for (bool stereo : {true, false}) {
+        auto p = DefaultProcessor(48000.0);
+        p->SetMix(0.0);
+        p->SetStereo(stereo);
+        p->SetMasterVolume(3.1);
+        const Stereo in = TestSignal(12000, 48000.0);
+        const Stereo out = Render(*p, in, 512);
+        for (size_t n = 0; n < in.left.size(); ++n) {
+            const double mono = (in.right[n] + in.left[n]) * 0.5;
+            ASSERT_EQ(out.left[n], (stereo ? in.left[n] : mono) * 3.1) << n;
+            ASSERT_EQ(out.right[n], (stereo ? in.right[n] : mono) * 3.1) << n;
+        }
+    }
+}
+
+TEST(TidewellProcessor, WidthHalfKeepsTheWetChannelsApart) {
+    auto p = DefaultProcessor(48000.0);
+    p->SetStereoWidth(0.5);
+    p->SetMix(1.0);
+    Stereo in = TestSignal(20000, 48000.0);
+    std::fill(in.right.begin(), in.right.end(), 0.0);
+    const Stereo out = Render(*p, in, 256);
+    double leftEnergy = 0.0;
+    for (size_t n = 0; n < out.left.size(); ++n) {
+        ASSERT_EQ(out.right[n], 0.0) << n;
+        leftEnergy += out.left[n] * out.left[n];
+    }
+    EXPECT_GT(leftEnergy, 1.0);
+}
+
+TEST(TidewellProcessor, WidthBelowHalfCrossFeedsTheWetSignal) {
+    auto p = DefaultProcessor(48000.0);
+    Stereo in = TestSignal(20000, 48000.0);
+    std::fill(in.right.begin(), in.right.end(), 0.0);
+    const Stereo out = Render(*p, in, 256);
+    double rightEnergy = 0.0;
+    for (double v : out.right) {
+        rightEnergy += v * v;
+    }
+    EXPECT_GT(rightEnergy, 1e-3);
+}
+
+TEST(TidewellProcessor, InPlaceProcessingGivesTheSameOutputAsSeparateBuffers) {
+    for (bool stereo : {true, false}) {
+        auto separate = DefaultProcessor(48000.0);
+        auto inPlace = DefaultProcessor(48000.0);
+        separate->SetStereo(stereo);
+        inPlace->SetStereo(stereo);
+        const Stereo in = TestSignal(30000, 48000.0);
+        const Stereo a = Render(*separate, in, 1000);
+        const Stereo b = RenderInPlace(*inPlace, in, 1000);
+        EXPECT_EQ(a.left, b.left) << stereo;
+        EXPECT_EQ(a.right, b.right) << stereo;
+    }
+}
+
+TEST(TidewellProcessor, OutputDoesNotDependOnTheBlockSize) {
+    const Stereo in = TestSignal(30000, 96000.0);
+    auto whole = DefaultProcessor(96000.0);
+    auto small = DefaultProcessor(96000.0);
+    const Stereo a = Render(*whole, in, 30000);
+    const Stereo b = Render(*small, in, 7);
+    EXPECT_EQ(a.left, b.left);
+    EXPECT_EQ(a.right, b.right);
+}
+
+TEST(TidewellProcessor, StereoOffProcessesTheAverageAndFreezesChannelOne) {
+    // Width 0.5 keeps channel 1's wet signal alone on the right output.
+    auto paused = DefaultProcessor(48000.0);
+    auto reference = DefaultProcessor(48000.0);
+    for (auto* p : {paused.get(), reference.get()}) {
+        p->SetReverbTime(4);
+        p->SetStereoWidth(0.5);
+        Render(*p, TestSignal(8000, 48000.0), 512);
+    }
+    paused->SetStereo(false);
+    const double toneBefore = paused->Tone(1).LastOutput();
+    const Stereo mono = Render(*paused, TestSignal(9000, 48000.0), 512);
+    EXPECT_EQ(mono.left, mono.right);
+    EXPECT_EQ(paused->ChannelCount(), 1);
+    EXPECT_EQ(paused->Tone(1).LastOutput(), toneBefore);
+
+    paused->SetStereo(true);
+    const Stereo resumed = Render(*paused, TestSignal(6000, 48000.0), 512);
+    const Stereo expected = Render(*reference, TestSignal(6000, 48000.0), 512);
+    EXPECT_EQ(resumed.right, expected.right);
+    EXPECT_NE(resumed.left, expected.left);
+}
+
+// A melody of sustained notes, each 0.3 s, so that the profile keeps changing.
+std::vector<double> Melody(int frames, double rate) {
+    const double notes[] = {329.63, 220.0, 392.0, 293.66, 246.94};
+    std::vector<double> out(frames);
+    for (int n = 0; n < frames; ++n) {
+        const double t = n / rate;
+        out[n] = 0.4 * std::sin(2 * kTestPi * notes[static_cast<int>(t / 0.3) % 5] * t);
+    }
+    return out;
+}
+
+TEST(TidewellProcessor, SingleInputFeedsBothChannelsWhichStillDifferByRetuneDirection) {
+    auto p = DefaultProcessor(48000.0);
+    p->SetMix(1.0);
+    p->SetStereoWidth(0.5);
+    const std::vector<double> melody = Melody(96000, 48000.0);
+    const Stereo in{melody, std::vector<double>(melody.size(), 0.25)}; // right must not be read
+    const Stereo out = Render(*p, in, 512, true);
+    // Until the lines first retune both channels run the same lines on the same input.
+    for (int n = 0; n < 5081; ++n) {
+        ASSERT_EQ(out.left[n], out.right[n]) << n;
+    }
+    EXPECT_NE(out.left, out.right);
+}
+
+TEST(TidewellProcessor, DecimatedRatesTuneTheNetworkAtTheBaseRate) {
+    const struct {
+        double rate;
+        int factor;
+        double base;
+    } cases[] = {{44100, 1, 44100},  {48000, 1, 48000},  {88200, 2, 44100}, {96000, 2, 48000},
+                 {192000, 4, 48000}, {384000, 8, 48000}, {32000, 1, 48000}, {176400, 1, 48000}};
+    for (const auto& c : cases) {
+        auto p = DefaultProcessor(c.rate);
+        EXPECT_EQ(p->RateFactor(), c.factor) << c.rate;
+        EXPECT_EQ(p->Network(0).SampleRate(), c.base) << c.rate;
+        EXPECT_EQ(p->Tone(1).BaseRate(), c.base) << c.rate;
+        const Stereo out = Render(*p, TestSignal(20000, c.rate), 512);
+        for (size_t n = 0; n < out.left.size(); ++n) {
+            ASSERT_TRUE(std::isfinite(out.left[n]) && std::isfinite(out.right[n])) << c.rate;
+        }
+    }
+}
+
+TEST(TidewellProcessor, EmptyBlockChangesNothingButTheChannelCount) {
+    auto p = DefaultProcessor(48000.0);
+    const Stereo in = TestSignal(3000, 48000.0);
+    auto reference = DefaultProcessor(48000.0);
+    p->SetStereo(false);
+    p->SetStereo(true);
+    double dummy = 7.0;
+    const double* inputs[2] = {&dummy, &dummy};
+    double* outputs[2] = {&dummy, &dummy};
+    p->ProcessBlock(inputs, outputs, 0, false);
+    EXPECT_EQ(dummy, 7.0);
+    EXPECT_EQ(Render(*p, in, 300).left, Render(*reference, in, 300).left);
+}
+
+TEST(TidewellProcessor, ResetKeepsTheTailRinging) {
+    auto p = DefaultProcessor(48000.0);
+    p->SetMix(1.0);
+    Render(*p, TestSignal(10000, 48000.0), 512);
+    p->Reset(48000.0);
+    const Stereo silence{std::vector<double>(2000), std::vector<double>(2000)};
+    const Stereo out = Render(*p, silence, 512);
+    double energy = 0.0;
+    for (double v : out.left) {
+        energy += v * v;
+    }
+    EXPECT_GT(energy, 1e-6);
+}
+
+TEST(TidewellProcessor, DepthPitchAndTimeReachBothNetworks) {
+    auto p = DefaultProcessor(48000.0);
+    p->SetReverbDepth(0.91);
+    p->SetReverbPitch(4);
+    p->SetReverbTime(2);
+    for (int ch = 0; ch < 2; ++ch) {
+        for (const TunedDelayLine& line : p->Network(ch).bank1) {
+            EXPECT_EQ(line.feedback, 0.91);
+            EXPECT_EQ(line.Octave(), 4);
+        }
+        EXPECT_EQ(p->Network(ch).TimeMode(), 2);
+        EXPECT_EQ(p->Network(ch).bank2[0].Octave(), 5);
+    }
+    p->SetReverbDepth(1.0);
+    EXPECT_EQ(p->Network(1).bank1[3].feedback, 0.9999);
+}
+
+TEST(TidewellProcessor, PitchRowsOutsideTheTableAreLimited) {
+    auto p = DefaultProcessor(48000.0);
+    p->SetReverbPitch(-4);
+    EXPECT_EQ(p->Network(0).bank1[0].Octave(), 0);
+    p->SetReverbPitch(9);
+    EXPECT_EQ(p->Network(1).bank1[2].Octave(), 4);
+    p->Reset(48000.0);
+    EXPECT_EQ(p->Network(1).bank1[2].Octave(), 4);
+}
+
+} // namespace

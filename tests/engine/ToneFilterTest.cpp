@@ -1,0 +1,52 @@
+#include "engine/ToneFilter.h"
+
+#include <gtest/gtest.h>
+
+#include "SignalTools.h"
+
+namespace {
+
+struct ResponsePoint {
+    int rate;
+    double frequency;
+    double gainDb;
+    double tolerance; // 0.1 dB where the figure is given to a tenth, 0.5 dB where to a whole dB
+};
+
+class ToneFilterResponse : public testing::TestWithParam<ResponsePoint> {};
+
+TEST_P(ToneFilterResponse, MatchesTheDesignCurve) {
+    const ResponsePoint& p = GetParam();
+    ToneFilter filter;
+    filter.SetBaseRate(p.rate);
+    const double measured =
+        MeasureGainDb([&](double x) { return filter.Process(x); }, p.frequency, p.rate);
+    EXPECT_NEAR(measured, p.gainDb, p.tolerance) << p.rate << " Hz, " << p.frequency << " Hz";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothCoefficientSets, ToneFilterResponse,
+    testing::Values(ResponsePoint{48000, 100, -0.1, 0.1}, ResponsePoint{48000, 1000, 0.6, 0.1},
+                    ResponsePoint{48000, 2000, 3.3, 0.1}, ResponsePoint{48000, 2500, 4.2, 0.1},
+                    ResponsePoint{48000, 5000, -0.6, 0.1}, ResponsePoint{48000, 6000, -6.9, 0.1},
+                    ResponsePoint{48000, 7000, -16, 0.5}, ResponsePoint{48000, 8000, -28, 0.5},
+                    ResponsePoint{48000, 20000, -49, 0.5}, ResponsePoint{44100, 100, 0.3, 0.1},
+                    ResponsePoint{44100, 1000, -0.3, 0.1}, ResponsePoint{44100, 2500, 3.1, 0.1},
+                    ResponsePoint{44100, 7000, -16.5, 0.1}, ResponsePoint{44100, 8000, -32, 0.5},
+                    ResponsePoint{44100, 20000, -47, 0.5}));
+
+TEST(ToneFilter, SwitchingTheCoefficientSetKeepsTheHistories) {
+    ToneFilter switched, fresh;
+    for (int n = 0; n < 100; ++n) {
+        switched.Process(n % 7 == 0 ? 1.0 : -0.25);
+    }
+    switched.SetBaseRate(44100.0);
+    fresh.SetBaseRate(44100.0);
+    EXPECT_EQ(switched.CoefficientSet(), 1);
+    EXPECT_NE(switched.Process(0.0), 0.0);
+    EXPECT_EQ(fresh.Process(0.0), 0.0);
+    switched.SetBaseRate(96000.0); // any rate but 44100 selects the 48000 Hz set
+    EXPECT_EQ(switched.CoefficientSet(), 0);
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+#include "engine/TunedDelayLine.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A line prepared for a rate, with the fade that its construction-time tuning left finished.
+std::unique_ptr<TunedDelayLine> SettledLine(double rate, bool comb, int row) {
+    auto line = std::make_unique<TunedDelayLine>();
+    line->SetOctave(row);
+    line->Prepare(rate, comb);
+    while (line->Fading()) {
+        line->Process(0.0);
+    }
+    return line;
+}
+
+TEST(TunedDelayLine, DelaysArePeriodsOfNotesInWholeSamples) {
+    const struct {
+        double rate;
+        int row, pitchClass, delay;
+    } cases[] = {{48000, 2, 0, 366},  {48000, 0, 0, 1467}, {48000, 4, 11, 48}, {48000, 5, 0, 2935},
+                 {48000, 6, 0, 5870}, {44100, 4, 11, 44},  {44100, 6, 0, 5393}};
+    for (const auto& c : cases) {
+        TunedDelayLine line;
+        line.Prepare(c.rate, true);
+        EXPECT_EQ(line.DelayFor(c.row, c.pitchClass), c.delay)
+            << c.rate << " row " << c.row << " class " << c.pitchClass;
+    }
+}
+
+TEST(TunedDelayLine, NoDelayLiesCloseEnoughToAWholeSampleForTableRoundingToMatter) {
+    for (double rate : {44100.0, 48000.0}) {
+        for (int row = 0; row < TunedDelayLine::kRowCount; ++row) {
+            for (int pc = 0; pc < 12; ++pc) {
+                const double samples = rate / TunedDelayLine::NoteFrequency(row, pc);
+                const double fraction = samples - std::floor(samples);
+                EXPECT_GT(fraction, 1e-6) << rate << " " << row << " " << pc;
+                EXPECT_LT(fraction, 1.0 - 1e-6) << rate << " " << row << " " << pc;
+                EXPECT_LT(samples, TunedDelayLine::kBufferLength);
+            }
+        }
+    }
+}
+
+TEST(TunedDelayLine, CombRepeatsAnImpulseEveryDelayWithFeedback) {
+    auto line = SettledLine(48000.0, true, 4); // row 4, C: 48000 / 523.2512 -> 91 samples
+    line->feedback = 0.5;
+    const int delay = line->Delay(line->Current());
+    ASSERT_EQ(delay, 91);
+    std::vector<double> out;
+    for (int n = 0; n < 3 * delay + 1; ++n) {
+        out.push_back(line->Process(n == 0 ? 1.0 : 0.0));
+    }
+    EXPECT_EQ(out[0], 1.0);
+    EXPECT_EQ(out[delay], 0.5);
+    EXPECT_EQ(out[2 * delay], 0.25);
+    EXPECT_EQ(out[delay - 1], 0.0);
+}
+
+TEST(TunedDelayLine, PlainDelayReturnsTheInputOfDelayMinusOneSamplesEarlier) {
+    auto line = SettledLine(48000.0, false, 4);
+    const int delay = line->Delay(line->Current());
+    std::vector<double> out;
+    for (int n = 0; n < delay + 1; ++n) {
+        out.push_back(line->Process(n == 0 ? 1.0 : 0.0));
+    }
+    EXPECT_EQ(out[delay - 1], 1.0);
+    EXPECT_EQ(out[delay - 2], 0.0);
+    EXPECT_EQ(out[delay], 0.0);
+}
+
+TEST(TunedDelayLine, CrossfadeLengthsAndShapesFollowTheRow) {
+    const struct {
+        int row, length;
+    } cases[] = {{4, 1400}, {3, 2800}, {2, 5600}, {1, 11200}, {0, 22400}, {5, 22400}, {6, 22400}};
+    for (const auto& c : cases) {
+        auto line = SettledLine(48000.0, true, c.row);
+        line->RetuneTo(7);
+        ASSERT_TRUE(line->Fading());
+        const int scale = c.length / 1400;
+        int n = 0;
+        while (line->Fading()) {
+            if (n == scale * 400) {
+                EXPECT_NEAR(line->FadeInGain(), 0.0, 1e-12) << "fade-in still silent";
+                EXPECT_NEAR(line->FadeOutGain(), 2.0 / 3.0, 1e-9);
+            }
+            if (n == scale * 1200) {
+                EXPECT_NEAR(line->FadeOutGain(), 0.0, 1e-9) << "fade-out complete";
+                EXPECT_NEAR(line->FadeInGain(), 0.8, 1e-9);
+            }
+            line->Process(0.0);
+            ++n;
+        }
+        EXPECT_EQ(n, c.length) << "row " << c.row;
+        EXPECT_EQ(line->FadeInGain(), 1.0);
+        EXPECT_EQ(line->FadeOutGain(), 0.0);
+        EXPECT_EQ(line->Note(), 7);
+    }
+}
+
+TEST(TunedDelayLine, RetunesWhileFadingAreIgnoredAndNewRowsWaitForTheNextRetune) {
+    auto line = SettledLine(48000.0, true, 2);
+    line->RetuneTo(4);
+    const int fadedInDelay = line->Delay(line->Current());
+    line->RetuneTo(9); // ignored: a fade runs
+    EXPECT_EQ(line->Note(), 4);
+    line->SetOctave(0); // row stored, delay kept until the next retune
+    EXPECT_EQ(line->Octave(), 0);
+    EXPECT_EQ(line->Delay(line->Current()), fadedInDelay);
+    EXPECT_EQ(line->FadeLength(), 22400) << "fade parameters follow the new row at once";
+    while (line->Fading()) {
+        line->Process(0.0);
+    }
+    line->RetuneTo(4);
+    EXPECT_EQ(line->Delay(line->Current()), line->DelayFor(0, 4));
+}
+
+TEST(TunedDelayLine, SetOctaveWithTheSameRowStillStartsAFadeToAnEqualDelay) {
+    auto line = SettledLine(48000.0, true, 2);
+    const int delay = line->Delay(line->Current());
+    const int heard = line->Current();
+    line->SetOctave(2);
+    EXPECT_TRUE(line->Fading());
+    EXPECT_NE(line->Current(), heard);
+    EXPECT_EQ(line->Delay(line->Current()), delay);
+}
+
+} // namespace
