@@ -1,0 +1,105 @@
+#include "engine/Tidewell.h"
+
+#include "BuildSettings.h"
+#include "plugin/SafeConvert.h"
+
+namespace {
+
+constexpr int kPresetCount = 1;
+constexpr int kVersion = 0x300;
+constexpr int kApiVst3 = 1;
+
+} // namespace
+
+Tidewell::Tidewell()
+    : IPlugBase(kTidewellParamCount, "1-1 2-2", kPresetCount, "Tidewell", "", "Quenmark", kVersion,
+                kTidewellPluginCode, kTidewellMakerCode, kApiVst3, false, false),
+      processor(GetSampleRate()) {
+    DeclareParameters();
+    CaptureFreePreset();
+}
+
+Tidewell::~Tidewell() = default;
+
+void Tidewell::DeclareParameters() {
+    enum Kind { kPercent, kWhole, kSwitch };
+    struct Declaration {
+        Kind kind;
+        const char* name;
+        double defaultValue, min, max, curve;
+    };
+    // In index order.
+    const Declaration declarations[kTidewellParamCount] = {
+        {kPercent, "Mix", 30.0, 0.0, 100.0, 1.0},
+        {kPercent, "Master Volume", 110.0, 0.0, 310.0, 2.0},
+        {kPercent, "Reverb Volume", 90.0, 0.0, 250.0, 2.0},
+        {kPercent, "Reverb Depth", 30.0, 10.0, 91.0, 2.0},
+        {kWhole, "Reverb Pitch", 2.0, 0.0, 4.0, 1.0},
+        {kSwitch, "Stereo Switch", 1.0, 0.0, 1.0, 1.0},
+        {kPercent, "Stereo Width", 30.0, 0.0, 50.0, 1.0},
+        {kWhole, "Reverb Time", 0.0, 0.0, 4.0, 1.0},
+    };
+    for (int i = 0; i < kTidewellParamCount; ++i) {
+        const Declaration& d = declarations[i];
+        IParamRecord* record = GetParam(i);
+        switch (d.kind) {
+        case kPercent:
+            record->DefineDouble(d.name, d.defaultValue, d.min, d.max, 0.01, "%", 1.0);
+            record->SetCurve(d.curve);
+            break;
+        case kWhole:
+            record->DefineInt(d.name, d.defaultValue, d.min, d.max, "");
+            break;
+        case kSwitch:
+            record->DefineBool(d.name, d.defaultValue, "");
+            break;
+        }
+    }
+}
+
+void Tidewell::OnReset() {
+    IPlugLockGuard lock(*this);
+    processor.Reset(GetSampleRate());
+}
+
+void Tidewell::OnParamUpdated(int paramIndex) {
+    IPlugLockGuard lock(*this);
+    const IParamRecord* record = GetParam(paramIndex);
+    if (record == nullptr) {
+        return;
+    }
+    const double v = record->Value();
+    switch (paramIndex) {
+    case kMix:
+        processor.SetMix(v / 100.0);
+        break;
+    case kMasterVolume:
+        processor.SetMasterVolume(v / 100.0);
+        break;
+    case kReverbVolume:
+        processor.SetReverbVolume(v / 100.0);
+        break;
+    case kReverbDepth:
+        processor.SetReverbDepth(v / 100.0);
+        break;
+    case kReverbPitch:
+        processor.SetReverbPitch(TruncToInt(v));
+        break;
+    case kStereoSwitch:
+        processor.SetStereo(v != 0.0); // NaN counts as on
+        break;
+    case kStereoWidth:
+        processor.SetStereoWidth(v / 100.0);
+        break;
+    case kReverbTime:
+        processor.SetReverbTime(TruncToInt(v));
+        break;
+    default:
+        break;
+    }
+}
+
+void Tidewell::ProcessBlock(double** inputs, double** outputs, int frames) {
+    const bool secondInputMissing = NInChannels() < 2 || !IsInChannelConnected(1);
+    processor.ProcessBlock(inputs, outputs, frames, secondInputMissing);
+}

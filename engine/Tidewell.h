@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/TidewellParams.h"
+#include "engine/TidewellProcessor.h"
+#include "plugin/IPlugBase.h"
+
+// The effect: ties the block processor to the plug-in core's parameters, presets and
+// channel routing. One object per plug-in instance.
+class Tidewell : public IPlugBase {
+public:
+    // Constructing thread (the module's creation lock held).
+    Tidewell();
+    ~Tidewell() override;
+
+    // Any thread; takes the lock. Prepares every stage for the core's sample rate.
+    void OnReset() override;
+    // Any thread; takes the lock. Turns a parameter's plain value into processing settings.
+    void OnParamUpdated(int paramIndex) override;
+    // Audio thread, lock held.
+    void ProcessBlock(double** inputs, double** outputs, int frames) override;
+
+    const TidewellProcessor& Processor() const { return processor; }
+
+private:
+    void DeclareParameters();
+
+    TidewellProcessor processor;
+};
