@@ -98,10 +98,13 @@ void IPlugBase::ParseChannelText(const char* channelText) {
 }
 
 void IPlugBase::CreateChannels(int nIn, int nOut) {
-    if (mInPtrs.SetUsedSize(nIn * static_cast<int>(sizeof(double*))) != nullptr) {
+    // Counts too large for the pointer arrays leave them (and the channels) empty.
+    const long long inBytes = static_cast<long long>(nIn) * sizeof(double*);
+    const long long outBytes = static_cast<long long>(nOut) * sizeof(double*);
+    if (inBytes <= INT_MAX && mInPtrs.SetUsedSize(static_cast<int>(inBytes)) != nullptr) {
         std::memset(mInPtrs.Data(), 0, mInPtrs.Size());
     }
-    if (mOutPtrs.SetUsedSize(nOut * static_cast<int>(sizeof(double*))) != nullptr) {
+    if (outBytes <= INT_MAX && mOutPtrs.SetUsedSize(static_cast<int>(outBytes)) != nullptr) {
         std::memset(mOutPtrs.Data(), 0, mOutPtrs.Size());
     }
     const int nInSlots = mInPtrs.Size() / static_cast<int>(sizeof(double*));
