@@ -114,9 +114,11 @@ public:
 
     int NChannelConfigs() const { return mChannelIO.GetSize(); }
     const ChannelConfig* GetChannelConfig(int index) const { return mChannelIO.Get(index); }
-    // Whether a pair of channel counts is accepted; a negative count matches any.
+    // Host control thread, no lock. Whether a pair of channel counts is accepted; a negative
+    // count matches any.
     bool LegalIO(int nIn, int nOut) const;
 
+    // Set by the adapter while processing is off; read by the effect on the audio thread.
     double GetSampleRate() const { return mSampleRate; }
     void SetSampleRate(double sampleRate) { mSampleRate = sampleRate; }
     int GetBlockSize() const { return mBlockSize; }
@@ -132,7 +134,8 @@ public:
     void SetHost(int code, int version);
     int HostVersion() const { return mHostVersion; }
 
-    // --- Parameters ---
+    // --- Parameters (any thread; a record's value is atomic, everything else is fixed after
+    // definition) ---
 
     int NParams() const { return mParams.GetSize(); }
     // Null for an index outside the list.
@@ -140,7 +143,8 @@ public:
 
     // --- Presets ---
 
-    // Captures the current values into the first preset not yet captured, named "-".
+    // Constructing thread; the lock is taken while the values are written. Captures the
+    // current values into the first preset not yet captured, named "-".
     void CaptureFreePreset();
     // Any thread; the caller holds the lock when a block may run. Restores a captured preset or
     // captures an uncaptured one under a "user preset N" name.
@@ -186,7 +190,7 @@ public:
     bool CreateLatencyLine();
     LatencyLine* GetLatencyLine() const { return mLatencyLine; }
 
-    // --- Bus names and groups (host control thread) ---
+    // --- Bus names and groups (constructing or host control thread, no lock) ---
 
     // Replaces the name at index, or appends it when index is at or past the end.
     bool SetInputBusName(int index, const char* name);
