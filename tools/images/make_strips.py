@@ -1,0 +1,266 @@
+#!/usr/bin/python3
+"""Draws the editor's image strips into resources/img/.
+
+Needs the Debian packages python3-pil and fonts-dejavu-core:
+    apt-get install python3-pil fonts-dejavu-core
+Run by hand from anywhere (the build does not run it):
+    /usr/bin/python3 tools/images/make_strips.py [output folder]
+The output folder defaults to resources/img/ of this checkout. Every strip is
+an 8-bit RGBA PNG with straight alpha, frames stacked top to bottom.
+"""
+
+import math
+import os
+import sys
+
+from PIL import Image, ImageDraw, ImageFont
+
+FONT_DIR = "/usr/share/fonts/truetype/dejavu"
+FONT_REGULAR = os.path.join(FONT_DIR, "DejaVuSans.ttf")
+FONT_BOLD = os.path.join(FONT_DIR, "DejaVuSans-Bold.ttf")
+
+FRAME = 64
+SUPERSAMPLE = 8  # shapes are drawn this much larger, then box-filtered down
+
+# One palette for every strip.
+PANEL = (255, 255, 255)
+CAPTION = (17, 19, 23)
+CAPTION_SOFT = (92, 98, 108)
+RULE = (226, 229, 234)
+BODY_TOP = (62, 68, 78)
+BODY_BOTTOM = (30, 33, 39)
+BODY_RIM = (82, 89, 100)
+TRACK = (214, 219, 226)
+ACCENT = (22, 160, 156)
+LIGHT = (244, 246, 248)
+PIP_OFF = (98, 106, 118)
+
+# Knob geometry (pixels in a 64 x 64 frame, centre at 32, 32).
+TRACK_OUTER = 31.0
+TRACK_WIDTH = 4.0
+BODY_RADIUS = 24.0
+POINTER_INNER = 17.5
+POINTER_OUTER = 22.0
+POINTER_WIDTH = 2.6
+ARC_START = 135.0  # degrees clockwise from 3 o'clock: about half past 7
+ARC_SWEEP = 270.0  # to about half past 4 at the top value
+
+# Selector square geometry.
+SQUARE_INSET = 3
+SQUARE_RADIUS = 8
+
+
+def font(path, size):
+    return ImageFont.truetype(path, size)
+
+
+def coverage(size, draw_fn):
+    """Antialiased coverage mask: draw_fn(draw, scale) paints white shapes on a
+    supersampled canvas, which is then reduced to size."""
+    w, h = size
+    big = Image.new("L", (w * SUPERSAMPLE, h * SUPERSAMPLE), 0)
+    draw_fn(ImageDraw.Draw(big), SUPERSAMPLE)
+    return big.resize(size, Image.BOX)
+
+
+def paint(base, colour, mask, offset=(0, 0)):
+    """Composites a solid colour through mask onto the RGBA image base."""
+    layer = Image.new("RGBA", mask.size, colour + (0,))
+    layer.putalpha(mask)
+    base.alpha_composite(layer, dest=offset)
+
+
+def circle(draw, s, cx, cy, r, fill=255):
+    draw.ellipse(((cx - r) * s, (cy - r) * s, (cx + r) * s - 1, (cy + r) * s - 1), fill=fill)
+
+
+def polar(cx, cy, r, degrees):
+    a = math.radians(degrees)
+    return cx + r * math.cos(a), cy + r * math.sin(a)
+
+
+def arc_mask(size, cx, cy, r_outer, width, start, sweep):
+    """A stroke of the given width along a circle, with round caps."""
+
+    def draw_fn(draw, s):
+        if sweep > 0.0:
+            box = ((cx - r_outer) * s, (cy - r_outer) * s, (cx + r_outer) * s - 1, (cy + r_outer) * s - 1)
+            draw.arc(box, start, start + sweep, fill=255, width=int(round(width * s)))
+        mid = r_outer - width / 2.0
+        for angle in (start, start + sweep):
+            px, py = polar(cx, cy, mid, angle)
+            circle(draw, s, px, py, width / 2.0)
+
+    return coverage(size, draw_fn)
+
+
+def text_mask(text, face):
+    """Tight mask of the text's ink and the ink box's size."""
+    mask = face.getmask(text, mode="L")
+    img = Image.frombytes("L", mask.size, bytes(mask)) if mask.size[0] and mask.size[1] else Image.new("L", (1, 1))
+    box = img.getbbox() or (0, 0, 1, 1)
+    return img.crop(box)
+
+
+def paint_text_centred(base, text, face, colour, cx, cy):
+    """Centres the text's ink on (cx, cy); used for the numbers and labels in
+    the frames, where optical centring matters more than a shared baseline."""
+    ink = text_mask(text, face)
+    x = int(round(cx - ink.size[0] / 2.0))
+    y = int(round(cy - ink.size[1] / 2.0))
+    paint(base, colour, ink, (x, y))
+
+
+def vertical_gradient(size, top, bottom):
+    w, h = size
+    img = Image.new("RGBA", size)
+    px = img.load()
+    for y in range(h):
+        t = y / max(1, h - 1)
+        c = tuple(int(round(top[i] + (bottom[i] - top[i]) * t)) for i in range(3))
+        for x in range(w):
+            px[x, y] = c + (255,)
+    return img
+
+
+def shaded(base, mask, inset_top, inset_bottom):
+    """Fills mask with the shared body gradient between the two rows."""
+    grad = vertical_gradient((FRAME, inset_bottom - inset_top), BODY_TOP, BODY_BOTTOM)
+    full = Image.new("RGBA", (FRAME, FRAME), BODY_BOTTOM + (255,))
+    full.paste(grad, (0, inset_top))
+    full.putalpha(mask)
+    base.alpha_composite(full)
+
+
+def knob_frame(value):
+    """Frame `value` (0..100) of the knob: track, value arc, body, pointer, number."""
+    frame = Image.new("RGBA", (FRAME, FRAME), (0, 0, 0, 0))
+    c = FRAME / 2.0
+    size = (FRAME, FRAME)
+    sweep = ARC_SWEEP * value / 100.0
+
+    paint(frame, TRACK, arc_mask(size, c, c, TRACK_OUTER, TRACK_WIDTH, ARC_START, ARC_SWEEP))
+    if value > 0:
+        paint(frame, ACCENT, arc_mask(size, c, c, TRACK_OUTER, TRACK_WIDTH, ARC_START, sweep))
+
+    rim = coverage(size, lambda d, s: circle(d, s, c, c, BODY_RADIUS))
+    paint(frame, BODY_RIM, rim)
+    body = coverage(size, lambda d, s: circle(d, s, c, c, BODY_RADIUS - 1.0))
+    shaded(frame, body, int(c - BODY_RADIUS), int(c + BODY_RADIUS))
+
+    angle = ARC_START + sweep
+
+    def pointer(draw, s):
+        x0, y0 = polar(c, c, POINTER_INNER, angle)
+        x1, y1 = polar(c, c, POINTER_OUTER, angle)
+        draw.line((x0 * s, y0 * s, x1 * s, y1 * s), fill=255, width=int(round(POINTER_WIDTH * s)))
+        circle(draw, s, x0, y0, POINTER_WIDTH / 2.0)
+        circle(draw, s, x1, y1, POINTER_WIDTH / 2.0)
+
+    paint(frame, LIGHT, coverage(size, pointer))
+    paint_text_centred(frame, str(value), font(FONT_BOLD, 14), LIGHT, c, c)
+    return frame
+
+
+def square_base():
+    """An opaque frame: the dark rounded square on the panel's white."""
+    frame = Image.new("RGBA", (FRAME, FRAME), PANEL + (255,))
+    lo, hi = SQUARE_INSET, FRAME - SQUARE_INSET
+
+    def outer(draw, s):
+        draw.rounded_rectangle((lo * s, lo * s, hi * s - 1, hi * s - 1), radius=SQUARE_RADIUS * s, fill=255)
+
+    def inner(draw, s):
+        draw.rounded_rectangle(
+            ((lo + 1) * s, (lo + 1) * s, (hi - 1) * s - 1, (hi - 1) * s - 1), radius=(SQUARE_RADIUS - 1) * s, fill=255
+        )
+
+    paint(frame, BODY_RIM, coverage((FRAME, FRAME), outer))
+    shaded(frame, coverage((FRAME, FRAME), inner), lo, hi)
+    return frame
+
+
+def pips(frame, count, active):
+    """A row of small dots under the label: one per state, the current one lit."""
+    spacing = 8.0
+    y = 49.0
+    x0 = FRAME / 2.0 - spacing * (count - 1) / 2.0
+    for i in range(count):
+        x = x0 + spacing * i
+        mask = coverage((FRAME, FRAME), lambda d, s, x=x: circle(d, s, x, y, 2.2))
+        paint(frame, ACCENT if i == active else PIP_OFF, mask)
+    frame.putalpha(255)  # the squares are opaque everywhere
+    return frame
+
+
+def switch_frame(label, index, count, size):
+    frame = square_base()
+    paint_text_centred(frame, label, font(FONT_BOLD, size), LIGHT, FRAME / 2.0, 28.0)
+    return pips(frame, count, index)
+
+
+def strip(frames):
+    out = Image.new("RGBA", (FRAME, FRAME * len(frames)), (0, 0, 0, 0))
+    for i, f in enumerate(frames):
+        out.paste(f, (0, FRAME * i))
+    return out
+
+
+def switch_strip(labels, size):
+    return strip([switch_frame(t, i, len(labels), size) for i, t in enumerate(labels)])
+
+
+# Captions under the controls: (left x of the control, caption, smaller line).
+CAPTIONS = [
+    (100, "Width", "Stereo"),
+    (180, "Volume", None),
+    (260, "Depth", None),
+    (340, "Pitch", None),
+    (420, "Time", None),
+    (500, "Mix", None),
+    (580, "Master", None),
+]
+PANEL_W, PANEL_H = 665, 140
+ROW_LEFT, ROW_RIGHT = 20, 644  # left edge of the first control, right edge of the last
+
+
+def background():
+    img = Image.new("RGBA", (927, 475), PANEL + (255,))
+    draw = ImageDraw.Draw(img)
+    bold = font(FONT_BOLD, 13)
+    small = font(FONT_REGULAR, 10)
+    for x, caption, sub in CAPTIONS:
+        cx = x + FRAME / 2.0
+        draw.text((cx, 103), caption, font=bold, fill=CAPTION, anchor="ms")
+        if sub:
+            draw.text((cx, 114), sub, font=small, fill=CAPTION_SOFT, anchor="ms")
+
+    draw.line((ROW_LEFT, 119, ROW_RIGHT, 119), fill=RULE, width=1)
+    foot = font(FONT_REGULAR, 10)
+    draw.text((ROW_LEFT, 132), "Version: 0.3", font=foot, fill=CAPTION_SOFT, anchor="ls")
+    draw.text((PANEL_W / 2.0, 132), "Tidewell", font=font(FONT_BOLD, 12), fill=ACCENT, anchor="ms")
+    draw.text((ROW_RIGHT, 132), "quenmark.example/tidewell", font=foot, fill=CAPTION_SOFT, anchor="rs")
+    return img
+
+
+def save(img, folder, name):
+    path = os.path.join(folder, name)
+    img.convert("RGBA").save(path, optimize=True)
+    print("wrote %s (%d x %d)" % (path, img.size[0], img.size[1]))
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "resources", "img")
+    folder = os.path.normpath(folder)
+    os.makedirs(folder, exist_ok=True)
+    save(background(), folder, "background.png")
+    save(strip([knob_frame(k) for k in range(101)]), folder, "vol.png")
+    save(switch_strip(["0", "1", "2", "3", "4"], 26), folder, "pitch.png")
+    save(switch_strip(["Mono", "Stereo"], 12), folder, "mono.png")
+    save(switch_strip(["OFF", "ON"], 16), folder, "onoff.png")
+    save(switch_strip(["0", "1", "2"], 26), folder, "zeroonetwo.png")
+
+
+if __name__ == "__main__":
+    main()
