@@ -12,7 +12,7 @@ constexpr int kApiVst3 = 1;
 } // namespace
 
 Tidewell::Tidewell()
-    : IPlugBase(kTidewellParamCount, "1-1 2-2", kPresetCount, "Tidewell", "", "Quenmark", kVersion,
+    : IPlugVST3(kTidewellParamCount, "1-1 2-2", kPresetCount, "Tidewell", "", "Quenmark", kVersion,
                 kTidewellPluginCode, kTidewellMakerCode, kApiVst3, false, false),
       processor(GetSampleRate()) {
     DeclareParameters();

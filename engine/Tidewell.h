@@ -2,11 +2,11 @@
 
 #include "engine/TidewellParams.h"
 #include "engine/TidewellProcessor.h"
-#include "plugin/IPlugBase.h"
+#include "vst3/IPlugVST3.h"
 
 // The effect: ties the block processor to the plug-in core's parameters, presets and
 // channel routing. One object per plug-in instance.
-class Tidewell : public IPlugBase {
+class Tidewell : public IPlugVST3 {
 public:
     // Constructing thread (the module's creation lock held).
     Tidewell();

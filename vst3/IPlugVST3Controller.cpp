@@ -1,0 +1,208 @@
+#include "vst3/IPlugVST3.h"
+
+#include "plugin/SafeConvert.h"
+#include "vst3/IPlugParameter.h"
+#include "vst3/Vst3Ids.h"
+#include "vst3/Vst3Text.h"
+
+#include <cmath>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+constexpr int32 kBypassFlags =
+    ParameterInfo::kCanAutomate | ParameterInfo::kIsList | ParameterInfo::kIsBypass;
+
+// Registers a parameter object made with one reference: the container takes that reference
+// over; if adding throws, the object goes with the holder.
+void AddOwnedParameter(ParameterContainer& parameters, Parameter* parameter) {
+    IPtr<Parameter> holder = owned(parameter);
+    parameter->addRef();
+    parameters.addParameter(parameter);
+}
+
+} // namespace
+
+void IPlugVST3::RegisterParameters() {
+    String128 text;
+    if (NPresets() > 0) {
+        WidenText("Preset", text);
+        AddOwnedParameter(parameters, new Parameter(text, kPresetParamId, nullptr, 0.0, NPresets(),
+                                                    ParameterInfo::kIsProgramChange, kRootUnitId));
+    }
+    WidenText("Bypass", text);
+    auto* bypass =
+        new StringListParameter(text, kBypassParamId, nullptr, kBypassFlags, kRootUnitId);
+    AddOwnedParameter(parameters, bypass);
+    WidenText("off", text);
+    bypass->appendString(text);
+    WidenText("on", text);
+    bypass->appendString(text);
+    for (int i = 0; i < NParams(); ++i) {
+        IParamRecord* record = GetParam(i);
+        AddOwnedParameter(
+            parameters, new IPlugParameter(record, static_cast<ParamID>(i), UnitOfRecord(*record)));
+    }
+}
+
+// Each distinct non-empty group is a unit under the root, numbered by its place in the core's
+// group list, which outlives terminate so that units keep their ids.
+UnitID IPlugVST3::UnitOfRecord(const IParamRecord& record) {
+    if (record.Group()[0] == '\0') {
+        return kRootUnitId;
+    }
+    int position = FindGroupName(record.Group());
+    if (position < 0) {
+        position = AddGroupName(record.Group());
+    }
+    return position >= 0 ? position + 1 : kRootUnitId;
+}
+
+tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
+    // The container would throw for an index outside it.
+    if (paramIndex < 0 || paramIndex >= parameters.getParameterCount()) {
+        return kResultFalse;
+    }
+    return SingleComponentEffect::getParameterInfo(paramIndex, info);
+}
+
+tresult PLUGIN_API IPlugVST3::getParamStringByValue(ParamID id, ParamValue valueNormalized,
+                                                    String128 string) {
+    const IParamRecord* record = id < static_cast<ParamID>(NParams()) ? GetParam(id) : nullptr;
+    if (record == nullptr) {
+        return kResultFalse;
+    }
+    char text[kParamTextSize];
+    record->FormatValue(record->PlainFromNormalized(valueNormalized), text);
+    WidenText(text, string);
+    return kResultOk;
+}
+
+ParamValue PLUGIN_API IPlugVST3::normalizedParamToPlain(ParamID id, ParamValue valueNormalized) {
+    if (id == kBypassParamId) {
+        // The list's own conversion casts without a range check; this is the same result
+        // for every value that has one.
+        const Parameter* bypass = getParameterObject(id);
+        const int32 steps = bypass != nullptr ? bypass->getInfo().stepCount : 0;
+        if (steps <= 0) {
+            return 0.0;
+        }
+        const int index = TruncToInt(valueNormalized * (steps + 1));
+        return index < steps ? index : steps;
+    }
+    return SingleComponentEffect::normalizedParamToPlain(id, valueNormalized);
+}
+
+ParamValue PLUGIN_API IPlugVST3::plainParamToNormalized(ParamID id, ParamValue plainValue) {
+    const IParamRecord* record = id < static_cast<ParamID>(NParams()) ? GetParam(id) : nullptr;
+    return record != nullptr ? record->ToNormalized(plainValue) : plainValue;
+}
+
+ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id) {
+    if (id == kBypassParamId) {
+        return IsBypassed() ? 1.0 : 0.0;
+    }
+    const IParamRecord* record = id < static_cast<ParamID>(NParams()) ? GetParam(id) : nullptr;
+    return record != nullptr ? record->CurrentNormalized() : 0.0;
+}
+
+tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value) {
+    IParamRecord* record = id < static_cast<ParamID>(NParams()) ? GetParam(id) : nullptr;
+    if (record == nullptr) {
+        return kResultFalse;
+    }
+    // Stored, a value that is not a number would reach the output and the saved state.
+    if (!std::isfinite(value)) {
+        return kResultFalse;
+    }
+    record->SetFromNormalized(value);
+    return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::setKnobMode(KnobMode /*mode*/) {
+    return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::openHelp(TBool /*onlyCheck*/) {
+    return kResultFalse;
+}
+
+tresult PLUGIN_API IPlugVST3::openAboutBox(TBool /*onlyCheck*/) {
+    return kResultFalse;
+}
+
+int32 PLUGIN_API IPlugVST3::getUnitCount() {
+    return NGroupNames() + 1;
+}
+
+tresult PLUGIN_API IPlugVST3::getUnitInfo(int32 unitIndex, UnitInfo& info) {
+    if (unitIndex < 0 || unitIndex > NGroupNames()) {
+        return kResultFalse;
+    }
+    info.id = unitIndex;
+    info.parentUnitId = unitIndex == 0 ? kNoParentUnitId : kRootUnitId;
+    WidenText(unitIndex == 0 ? "Root Unit" : GetGroupName(unitIndex - 1), info.name);
+    info.programListId = kNoProgramListId;
+    return kResultOk;
+}
+
+// The factory list is not announced by the count, yet answers by index 0 and by its id.
+int32 PLUGIN_API IPlugVST3::getProgramListCount() {
+    return 0;
+}
+
+tresult PLUGIN_API IPlugVST3::getProgramListInfo(int32 listIndex, ProgramListInfo& info) {
+    if (listIndex != 0) {
+        return kResultFalse;
+    }
+    info.id = static_cast<ProgramListID>(kPresetParamId);
+    WidenText("Factory Presets", info.name);
+    info.programCount = NPresets();
+    return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::getProgramName(ProgramListID listId, int32 programIndex,
+                                             String128 name) {
+    if (listId != static_cast<ProgramListID>(kPresetParamId)) {
+        return kResultFalse;
+    }
+    WidenText(GetPresetName(programIndex), name);
+    return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::getProgramInfo(ProgramListID /*listId*/, int32 /*programIndex*/,
+                                             Vst::CString /*attributeId*/,
+                                             String128 /*attributeValue*/) {
+    return kNotImplemented;
+}
+
+tresult PLUGIN_API IPlugVST3::hasProgramPitchNames(ProgramListID /*listId*/,
+                                                   int32 /*programIndex*/) {
+    return kNotImplemented;
+}
+
+tresult PLUGIN_API IPlugVST3::getProgramPitchName(ProgramListID /*listId*/, int32 /*programIndex*/,
+                                                  int16 /*midiPitch*/, String128 /*name*/) {
+    return kNotImplemented;
+}
+
+UnitID PLUGIN_API IPlugVST3::getSelectedUnit() {
+    return kRootUnitId;
+}
+
+tresult PLUGIN_API IPlugVST3::selectUnit(UnitID /*unitId*/) {
+    return kNotImplemented;
+}
+
+tresult PLUGIN_API IPlugVST3::getUnitByBus(MediaType /*type*/, BusDirection /*dir*/,
+                                           int32 /*busIndex*/, int32 /*channel*/,
+                                           UnitID& /*unitId*/) {
+    return kNotImplemented;
+}
+
+tresult PLUGIN_API IPlugVST3::setUnitProgramData(int32 /*listOrUnitId*/, int32 /*programIndex*/,
+                                                 IBStream* /*data*/) {
+    return kNotImplemented;
+}

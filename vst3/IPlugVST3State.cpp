@@ -1,0 +1,71 @@
+#include "vst3/IPlugVST3.h"
+
+#include "plugin/IStateChunk.h"
+
+#include "pluginterfaces/base/ibstream.h"
+
+#include <cstdint>
+
+using namespace Steinberg;
+
+namespace {
+
+constexpr int kBypassBytes = 4;
+
+void EncodeInt32(int32_t value, unsigned char* out) {
+    const uint32_t bits = static_cast<uint32_t>(value);
+    for (int i = 0; i < kBypassBytes; ++i) {
+        out[i] = static_cast<unsigned char>(bits >> (8 * i));
+    }
+}
+
+int32_t DecodeInt32(const unsigned char* in) {
+    uint32_t bits = 0;
+    for (int i = 0; i < kBypassBytes; ++i) {
+        bits |= static_cast<uint32_t>(in[i]) << (8 * i);
+    }
+    return static_cast<int32_t>(bits);
+}
+
+} // namespace
+
+// Eight little-endian doubles (the parameters' plain values), then a little-endian int32
+// bypass flag. No header: the reader takes the count from its own parameters.
+tresult IPlugVST3::SaveControllerState(IBStream* state) {
+    if (state == nullptr) {
+        return kInvalidArgument;
+    }
+    IPlugLockGuard lock(*this);
+    IStateChunk chunk;
+    if (!SerializeParams(chunk)) {
+        return kResultFalse;
+    }
+    state->write(chunk.Data(), chunk.Size(), nullptr);
+    unsigned char bypass[kBypassBytes];
+    EncodeInt32(IsBypassed() ? 1 : 0, bypass);
+    state->write(bypass, kBypassBytes, nullptr);
+    return kResultOk;
+}
+
+tresult IPlugVST3::LoadControllerState(IBStream* state) {
+    if (state == nullptr) {
+        return kInvalidArgument;
+    }
+    IPlugLockGuard lock(*this);
+    // Filled with the current values first, so that bytes the stream does not deliver keep
+    // them.
+    IStateChunk chunk;
+    SerializeParams(chunk);
+    if (chunk.Size() == 0) {
+        return kResultFalse;
+    }
+    state->read(chunk.Data(), chunk.Size(), nullptr);
+    UnserializeParams(chunk, 0);
+    unsigned char bypass[kBypassBytes] = {};
+    if (state->read(bypass, kBypassBytes, nullptr) != kResultOk) {
+        return kResultFalse;
+    }
+    SetBypassed(DecodeInt32(bypass) != 0);
+    PushParamsToEditor();
+    return kResultOk;
+}

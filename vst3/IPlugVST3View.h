@@ -1,0 +1,34 @@
+#pragma once
+
+#include "public.sdk/source/common/pluginview.h"
+
+class IPlugVST3;
+
+// The host's view of the editor. The core has no editor window yet, so the view refuses every
+// platform type and size query; it still keeps its place in the adapter's list, so that host
+// frames and context menus find it.
+class IPlugVST3View : public Steinberg::CPluginView {
+public:
+    // UI thread. Takes one reference on the owner.
+    explicit IPlugVST3View(IPlugVST3* owner);
+    // UI thread. Empties the owner's list of views and releases the owner.
+    ~IPlugVST3View() override;
+
+    // UI thread; no lock.
+    Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) override;
+    // UI thread; no lock.
+    Steinberg::tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
+    // UI thread; no lock.
+    Steinberg::tresult PLUGIN_API removed() override;
+    // UI thread; no lock.
+    Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
+    // UI thread; no lock.
+    Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
+
+    Steinberg::IPlugFrame* Frame() const { return plugFrame; }
+    void ExpectResize() { expectingResize = true; }
+
+private:
+    IPlugVST3* owner;
+    bool expectingResize = false;
+};
