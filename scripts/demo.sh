@@ -1,12 +1,25 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Tidewell in Release and renders a demo through it.
+# Sets up the machine, builds Tidewell in Release, installs the plug-in into ~/.vst3 and renders
+# a demo through the installed bundle with tidewell-render, as a host would load it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 
 build="$root/build/release"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" -j "$(nproc)" --target tidewell-demo
+cmake --build "$build" -j "$(nproc)" --target Tidewell tidewell-render tidewell-demo-signal
+cmake --install "$build"
 
-mkdir -p "$root/out"
-"$build/tools/demo/tidewell-demo" "$root/out/tidewell-demo.wav"
+bundle="$HOME/.vst3/Tidewell.vst3"
+if [ ! -d "$bundle" ]; then
+    echo "demo.sh: the installed bundle $bundle is missing" >&2
+    exit 1
+fi
+
+out="$root/out"
+mkdir -p "$out"
+# Plucked chords that change every few seconds, so the pitch following is audible.
+"$build/tools/demo/tidewell-demo-signal" "$out/tidewell-demo-dry.wav" 14 >/dev/null
+"$build/tools/render/tidewell-render" --plugin "$bundle" --tail 3 \
+    "$out/tidewell-demo-dry.wav" "$out/tidewell-demo.wav" >/dev/null
+echo "$out/tidewell-demo.wav"
