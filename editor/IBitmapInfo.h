@@ -1,0 +1,13 @@
+#pragma once
+
+#include "editor/IPixelImage.h"
+
+// A decoded image strip. A value type: the pixels belong to the image cache, never to the
+// IBitmapInfo.
+struct IBitmapInfo {
+    const IPixelImage* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int frameCount = 1;
+    bool framesHorizontal = false;
+};

@@ -1,0 +1,153 @@
+// Mouse and key routing of IGraphics.
+#include "editor/IGraphics.h"
+
+#include "plugin/IPlugBase.h"
+
+namespace {
+
+constexpr int kApiVst3 = 1;
+
+} // namespace
+
+int IGraphics::FindHit(int x, int y) {
+    for (int i = mControls.GetSize() - 1; i >= 0; --i) {
+        IControl* control = mControls.Get(i);
+        if (!control->IsHidden() && !control->IsGrayed() && control->HitTest(x, y)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void IGraphics::ResetGesture() {
+    mLastMouseX = -1;
+    mLastMouseY = -1;
+    mCaptureIndex = -1;
+}
+
+void IGraphics::OnMouseDown(int x, int y, const IMouseState& state) {
+    ResetGesture();
+    const int hit = FindHit(x, y);
+    if (hit < 0) {
+        return;
+    }
+    mCaptureIndex = hit;
+    mLastMouseX = x;
+    mLastMouseY = y;
+    IControl* control = mControls.Get(hit);
+    const int param = control->ParamIndex();
+    if (mPlugin != nullptr && mPlugin->ApiKind() == kApiVst3 && state.right) {
+        if (param >= 0) {
+            // The host's own menu for the parameter replaces the press.
+            ResetGesture();
+            mPlugin->ShowHostParamMenu(param, x, y);
+            return;
+        }
+    } else if (mPlugin != nullptr && param >= 0) {
+        mPlugin->BeginParamGesture(param);
+    }
+    control->OnMouseDown(x, y, state);
+}
+
+void IGraphics::OnMouseUp(int x, int y, const IMouseState& state) {
+    const int target = mCaptureIndex >= 0 ? mCaptureIndex : FindHit(x, y);
+    ResetGesture();
+    IControl* control = mControls.Get(target);
+    if (control == nullptr) {
+        return;
+    }
+    control->OnMouseUp(x, y, state);
+    if (mPlugin != nullptr && control->ParamIndex() >= 0) {
+        mPlugin->EndParamGesture(control->ParamIndex());
+    }
+}
+
+void IGraphics::OnMouseDrag(int x, int y, const IMouseState& state) {
+    IControl* control = mControls.Get(mCaptureIndex);
+    if (mCaptureIndex < 0 || control == nullptr) {
+        return;
+    }
+    const int dX = x - mLastMouseX;
+    const int dY = y - mLastMouseY;
+    if (dX == 0 && dY == 0) {
+        return;
+    }
+    mLastMouseX = x;
+    mLastMouseY = y;
+    control->OnMouseDrag(x, y, dX, dY, state);
+}
+
+bool IGraphics::OnMouseDblClick(int x, int y, const IMouseState& state) {
+    ResetGesture();
+    const int hit = FindHit(x, y);
+    if (hit < 0) {
+        return false;
+    }
+    IControl* control = mControls.Get(hit);
+    if (control->DblClickAsClick()) {
+        mCaptureIndex = hit;
+        mLastMouseX = x;
+        mLastMouseY = y;
+        control->OnMouseDown(x, y, state);
+        return true;
+    }
+    control->OnMouseDblClick(x, y, state);
+    return false;
+}
+
+void IGraphics::OnMouseWheel(int x, int y, const IMouseState& state, int notches) {
+    const int target = mCaptureIndex >= 0 ? mCaptureIndex : FindHit(x, y);
+    IControl* control = mControls.Get(target);
+    if (control != nullptr) {
+        control->OnMouseWheel(x, y, state, notches);
+    }
+}
+
+bool IGraphics::OnMouseOver(int x, int y, const IMouseState& state) {
+    if (!mHandleMouseOver) {
+        return false;
+    }
+    int target = mCaptureIndex;
+    if (target < 0) {
+        for (int i = mControls.GetSize() - 1; i >= 0; --i) {
+            IControl* control = mControls.Get(i);
+            if (!control->IsHidden() && control->HitTest(x, y) &&
+                (!control->IsGrayed() || control->MouseOverWhenGrayed())) {
+                target = i;
+                break;
+            }
+        }
+    }
+    IControl* control = mControls.Get(target);
+    if (control == nullptr) {
+        return true;
+    }
+    mLastMouseX = x;
+    mLastMouseY = y;
+    control->OnMouseOver(x, y, state);
+    if (mMouseOverIndex >= 0 && mMouseOverIndex != target) {
+        IControl* previous = mControls.Get(mMouseOverIndex);
+        if (previous != nullptr) {
+            previous->OnMouseOut();
+        }
+    }
+    mMouseOverIndex = target;
+    return true;
+}
+
+void IGraphics::OnMouseOut() {
+    for (int i = 0; i < mControls.GetSize(); ++i) {
+        mControls.Get(i)->OnMouseOut();
+    }
+    mMouseOverIndex = -1;
+}
+
+bool IGraphics::OnKeyDown(int x, int y, IKeyCode key) {
+    const int target = mCaptureIndex >= 0 ? mCaptureIndex : FindHit(x, y);
+    IControl* control = mControls.Get(target);
+    // The background never takes keys.
+    if (target > 0 && control != nullptr) {
+        return control->OnKeyDown(x, y, key);
+    }
+    return mKeyCatcher != nullptr && mKeyCatcher->OnKeyDown(x, y, key);
+}

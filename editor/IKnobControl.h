@@ -1,0 +1,40 @@
+#pragma once
+
+#include "editor/IBitmapInfo.h"
+#include "editor/IControl.h"
+
+enum IKnobDirection : int { kKnobVertical = 0, kKnobHorizontal = 1 };
+
+// Turns mouse drags (vertical, or horizontal for any direction but 0) and the wheel into value
+// changes. gearing: how many control heights (or widths) of travel sweep the whole range.
+class IKnobControl : public IControl {
+public:
+    IKnobControl(IPlugBase* plugin, const IBounds& rect, int paramIndex,
+                 int direction = kKnobVertical, double gearing = 4.0);
+
+    // Ctrl or shift gears down ten times.
+    void OnMouseDrag(int x, int y, int dX, int dY, const IMouseState& state) override;
+    // 0.01 per notch, 0.001 with ctrl or shift.
+    void OnMouseWheel(int x, int y, const IMouseState& state, int notches) override;
+
+    int Direction() const { return mDirection; }
+    double Gearing() const { return mGearing; }
+
+protected:
+    int mDirection;
+    double mGearing;
+};
+
+// A knob drawn as the frame of an image strip that its value selects.
+class IKnobMultiControl : public IKnobControl {
+public:
+    IKnobMultiControl(IPlugBase* plugin, int x, int y, int paramIndex, const IBitmapInfo& image,
+                      int direction = kKnobVertical, double gearing = 4.0);
+
+    bool Draw(IGraphics& graphics) override;
+
+    const IBitmapInfo& Image() const { return mImage; }
+
+private:
+    IBitmapInfo mImage;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+class IGraphics;
+class IPlugBase;
+
+// Editor size and redraw rate of the effect.
+constexpr int kTidewellEditorWidth = 665;
+constexpr int kTidewellEditorHeight = 140;
+constexpr int kTidewellEditorFramesPerSecond = 25;
+
+// Constructing thread, before AttachEditor. Loads the image strips and adds the background,
+// the five knobs and the three switches of the effect's editor to graphics, bound to plug's
+// parameters.
+void BuildTidewellEditor(IGraphics& graphics, IPlugBase& plug);

@@ -1,0 +1,94 @@
+#include "EditorTestSupport.h"
+#include "editor/IKnobControl.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+IBitmapInfo KnobStrip() {
+    IBitmapInfo info;
+    info.width = 64;
+    info.height = 6464;
+    info.frameCount = 101;
+    return info;
+}
+
+// Values from the audio thread reach the controls through the editor's hand-off. These tests
+// are meant to be run under ThreadSanitizer as well.
+class ParamHandOffTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        graphics = MakeOffscreen(&plug);
+        for (int p = 0; p < 8; ++p) {
+            graphics->AddControl(new IKnobMultiControl(&plug, p * 70, 0, p, KnobStrip()));
+            graphics->SetControlsFromPlugin(p, 0.5); // as attaching does: the defaults
+        }
+        graphics->PrepareSurface();
+        graphics->OpenWindow(nullptr);
+        graphics->Tick();
+    }
+
+    RecordingPlug plug;
+    std::unique_ptr<IGraphicsOffscreen> graphics;
+};
+
+TEST_F(ParamHandOffTest, TheAudioSideNeitherAllocatesNorTouchesControls) {
+    AllocationCounter counter;
+    {
+        IPlugLockGuard lock(plug);
+        for (int i = 0; i < 1000; ++i) {
+            graphics->SetParamFromPlugin(i % 8, (i % 100) / 100.0, true);
+            graphics->SetParamFromPlugin(i % 8, 50.0, false);
+        }
+    }
+    EXPECT_EQ(counter.Allocations(), 0u);
+    EXPECT_FALSE(graphics->GetControl(0)->IsDirty());
+}
+
+TEST_F(ParamHandOffTest, TheLatestValueOfEachParameterIsShownOnTheNextTick) {
+    graphics->SetParamFromPlugin(2, 0.1, true);
+    graphics->SetParamFromPlugin(2, 0.9, true);
+    graphics->SetParamFromPlugin(5, 0.0, false);
+    ASSERT_TRUE(graphics->Tick());
+    EXPECT_EQ(graphics->GetControl(2)->Value(), 0.9);
+    EXPECT_EQ(graphics->GetControl(5)->Value(), 0.0);
+}
+
+TEST_F(ParamHandOffTest, AudioThreadWritesWhileTheUserInterfaceTicks) {
+    constexpr int kRounds = 20000;
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        for (int i = 1; i <= kRounds; ++i) {
+            IPlugLockGuard lock(plug);
+            for (int p = 0; p < 8; ++p) {
+                graphics->SetParamFromPlugin(p, static_cast<double>((i + p) % 1000) / 1000.0, true);
+            }
+        }
+        IPlugLockGuard lock(plug);
+        for (int p = 0; p < 8; ++p) {
+            graphics->SetParamFromPlugin(p, p / 10.0, true);
+        }
+        done.store(true);
+    });
+    // The user-interface thread: ticks, and a user dragging knob 3 meanwhile.
+    int ticks = 0;
+    while (!done.load()) {
+        graphics->Tick();
+        graphics->OnMouseDown(3 * 70 + 10, 10, IMouseState());
+        graphics->OnMouseDrag(3 * 70 + 10, 9, IMouseState());
+        graphics->OnMouseUp(3 * 70 + 10, 9, IMouseState());
+        ++ticks;
+    }
+    audio.join();
+    graphics->Tick();
+    for (int p = 0; p < 8; ++p) {
+        EXPECT_DOUBLE_EQ(graphics->GetControl(p)->Value(), p / 10.0) << "param " << p;
+    }
+    EXPECT_GT(ticks, 0);
+}
+
+} // namespace
