@@ -1,6 +1,7 @@
 #include "tools/render/AudioFile.h"
 
-#include <fcntl.h>
+#include "tools/render/PendingFile.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,45 +40,6 @@ int IntegerBits(int format) {
     default:
         return 0;
     }
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Creates an empty temporary file next to path, readable like a normally created file.
-int CreateTempFile(const std::string& path, std::string& tempPath, std::string& error) {
-    std::string pattern = FolderOf(path) + "/." + BaseNameOf(path) + ".part-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        error = "cannot create a file in '" + FolderOf(path) + "': " + std::strerror(errno);
-        return -1;
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    tempPath = name.data();
-    return fd;
-}
-
-bool MoveIntoPlace(const std::string& tempPath, const std::string& path, std::string& error) {
-    if (std::rename(tempPath.c_str(), path.c_str()) != 0) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
-        std::remove(tempPath.c_str());
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -202,7 +164,7 @@ bool AudioFileWriter::Open(const std::string& path, int channelCount, int sample
         error = "cannot write this sample format to '" + path + "'";
         return false;
     }
-    const int fd = CreateTempFile(path, tempPath, error);
+    const int fd = CreateTempFileNextTo(path, tempPath, error);
     if (fd < 0) {
         return false;
     }
@@ -269,54 +231,4 @@ bool AudioFileWriter::Commit(std::string& error) {
     const std::string temp = tempPath;
     tempPath.clear();
     return MoveIntoPlace(temp, finalPath, error);
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        error = "cannot read '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    bytes.clear();
-    std::uint8_t buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        error = "reading '" + path + "' failed";
-        return false;
-    }
-    return true;
-}
-
-bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                         std::string& error) {
-    std::string tempPath;
-    const int fd = CreateTempFile(path, tempPath, error);
-    if (fd < 0) {
-        return false;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            error = "writing '" + path + "' failed: " + std::strerror(errno);
-            ::close(fd);
-            std::remove(tempPath.c_str());
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0) {
-        error = "writing '" + path + "' failed: " + std::strerror(errno);
-        std::remove(tempPath.c_str());
-        return false;
-    }
-    return MoveIntoPlace(tempPath, path, error);
 }

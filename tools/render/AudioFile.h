@@ -82,8 +82,3 @@ private:
     std::int64_t clipped = 0;
     std::vector<double> scratch;
 };
-
-// Whole small files (state bytes). WriteFileAtomically uses a temporary file and a rename.
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
-bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                         std::string& error);

@@ -6,6 +6,7 @@
 
 #include "tools/render/AudioFile.h"
 #include "tools/render/ParameterTable.h"
+#include "tools/render/PendingFile.h"
 #include "tools/render/ProgressBar.h"
 #include "tools/render/RenderLoop.h"
 #include "tools/render/RenderOptions.h"
@@ -131,6 +132,11 @@ int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* er
             changes->AddPoint(change.id, 0, change.normalized);
         }
 
+        // Both files are created now, so that an unwritable folder fails before the render.
+        PendingFile stateFile;
+        if (!options.saveStatePath.empty() && !stateFile.Create(options.saveStatePath, error)) {
+            return Fail(err, error);
+        }
         AudioFileWriter writer;
         if (options.Renders()) {
             if (!writer.Open(options.outputPath, channels, reader.SampleRate(), reader.Format(),
@@ -169,7 +175,7 @@ int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* er
             }
         }
         if (!options.saveStatePath.empty()) {
-            if (!WriteFileAtomically(options.saveStatePath, savedState, error)) {
+            if (!stateFile.Commit(savedState, error)) {
                 return Fail(err, error);
             }
             std::fprintf(out, "Saved state to %s\n", options.saveStatePath.c_str());

@@ -1,0 +1,295 @@
+// Runs the built tidewell-render on the built bundle, as a user would.
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/tools/TempFolder.h"
+#include "tests/tools/ToolRunner.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kFrames = 22050;
+
+struct Audio {
+    SF_INFO info{};
+    std::vector<double> samples; // raw integers for PCM files, as stored
+};
+
+// Plucked-like partials with a little noise, peak about -6 dBFS, as 24-bit integers.
+std::vector<double> TestSignal(int channels) {
+    std::vector<double> samples;
+    std::uint32_t noise = 12345;
+    for (int j = 0; j < kFrames; ++j) {
+        const double t = static_cast<double>(j) / kRate;
+        for (int ch = 0; ch < channels; ++ch) {
+            noise = noise * 1664525u + 1013904223u;
+            const double n = (static_cast<double>(noise >> 8) / (1 << 24) - 0.5) * 0.02;
+            const double v = 0.2 * std::sin(2 * M_PI * 220.0 * (ch + 1) * t) +
+                             0.15 * std::sin(2 * M_PI * 277.18 * t) * std::exp(-3.0 * t) +
+                             0.1 * std::sin(2 * M_PI * 329.63 * t) + n;
+            samples.push_back(std::nearbyint(v * 8388608.0));
+        }
+    }
+    return samples;
+}
+
+void WriteRaw(const std::string& path, int format, int channels, const std::vector<double>& raw) {
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    sf_command(file, SFC_SET_NORM_DOUBLE, nullptr, SF_FALSE);
+    sf_writef_double(file, raw.data(), static_cast<sf_count_t>(raw.size() / channels));
+    sf_close(file);
+}
+
+Audio ReadRaw(const std::string& path) {
+    Audio audio;
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &audio.info);
+    if (file == nullptr) {
+        ADD_FAILURE() << "cannot read " << path << ": " << sf_strerror(nullptr);
+        return audio;
+    }
+    sf_command(file, SFC_SET_NORM_DOUBLE, nullptr, SF_FALSE);
+    audio.samples.resize(static_cast<size_t>(audio.info.frames * audio.info.channels));
+    sf_readf_double(file, audio.samples.data(), audio.info.frames);
+    sf_close(file);
+    return audio;
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+double DoubleAt(const std::vector<std::uint8_t>& bytes, size_t offset) {
+    double value = 0.0;
+    std::memcpy(&value, bytes.data() + offset, sizeof(value)); // little-endian host
+    return value;
+}
+
+class RenderTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(folder.Path().empty());
+        stereo = TestSignal(2);
+        mono = TestSignal(1);
+        WriteRaw(folder / "stereo.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, stereo);
+        WriteRaw(folder / "mono.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 1, mono);
+    }
+
+    ToolResult Run(std::vector<std::string> args, bool withDefaultBundle = true) {
+        if (withDefaultBundle) {
+            args.insert(args.begin(), {"--plugin", TIDEWELL_TEST_BUNDLE});
+        }
+        return RunTool(TIDEWELL_RENDER_BINARY, args, folder.Path());
+    }
+
+    TempFolder folder;
+    std::vector<double> stereo, mono;
+};
+
+} // namespace
+
+TEST_F(RenderTool, ListsTheTenParametersWithRangesDefaultsAndTexts) {
+    const ToolResult result = Run({"--list-params"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    size_t entries = 0;
+    for (size_t at = result.out.find("  id "); at != std::string::npos;
+         at = result.out.find("  id ", at + 1)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 10u) << result.out;
+    for (const char* text : {"\"Preset\"  id 0x70727374", "\"Bypass\"  id 0x62706173",
+                             "\"Mix\"  id 0\n    range 0 to 100 %\n    default 30",
+                             "\"Master Volume\"  id 1\n    range 0 to 310 %\n    default 110",
+                             "\"Reverb Pitch\"  id 4\n    range 0 to 4, 4 steps",
+                             "\"Stereo Switch\"  id 5", "values 0=\"off\" 1=\"on\""}) {
+        EXPECT_NE(result.out.find(text), std::string::npos) << text << "\n" << result.out;
+    }
+}
+
+TEST_F(RenderTool, BadInputFailsWithAMessageAndLeavesNoOutput) {
+    {
+        std::ofstream(folder / "text.wav") << "not audio at all";
+        SF_INFO info{};
+        info.samplerate = kRate;
+        info.channels = 3;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open((folder / "three.wav").c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        const short frame[3] = {0, 0, 0};
+        sf_writef_short(file, frame, 1);
+        sf_close(file);
+        // A bundle whose folders are right but whose binary is no shared library.
+        ASSERT_EQ(
+            std::system(
+                ("mkdir -p '" + (folder / "Broken.vst3/Contents/x86_64-linux") + "'").c_str()),
+            0);
+        std::ofstream(folder / "Broken.vst3/Contents/x86_64-linux/Broken.so") << "garbage";
+        ASSERT_EQ(std::system(("mkdir -p '" + (folder / "Empty.vst3") + "'").c_str()), 0);
+    }
+    const std::string in = folder / "stereo.wav";
+    const std::string out = folder / "out.wav";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+        bool defaultBundle;
+    };
+    const std::vector<Case> cases = {
+        {{folder / "missing.wav", out}, "cannot read '" + (folder / "missing.wav") + "'", true},
+        {{folder / "text.wav", out}, "as audio", true},
+        {{folder / "three.wav", out}, "only mono and stereo", true},
+        {{in, folder / "out.mp3"}, "must end in .wav or .flac", true},
+        {{"--param", "Wetness=3", in, out}, "unknown parameter 'Wetness'", true},
+        {{"--param", "99=3", in, out}, "unknown parameter '99'", true},
+        {{"--param", "Mix=101", in, out}, "out of range for 'Mix' (0 to 100 %)", true},
+        {{"--param", "1=-5", in, out}, "out of range for 'Master Volume'", true},
+        {{"--param", "Mix=abc", in, out}, "is not a number", true},
+        {{"--param", "Reverb Pitch=2.5", in, out}, "takes only its steps", true},
+        {{"--load-state", folder / "none.bin", in, out}, "cannot read", true},
+        {{"--save-state", folder / "no/folder/s.bin", in, out}, "cannot create", true},
+        {{"--plugin", folder / "Nothing.vst3", in, out}, "no VST3 bundle", false},
+        {{"--plugin", folder / "Empty.vst3", in, out}, "has no module binary", false},
+        {{"--plugin", folder / "Broken.vst3", in, out}, "cannot load", false},
+        {{"--plugin", in, in, out}, "is not a VST3 bundle", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const ToolResult result = Run(c.args, c.defaultBundle);
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("error"), std::string::npos) << result.err;
+        EXPECT_TRUE(result.out.empty()) << result.out;
+        for (const std::string& name : folder.Entries()) {
+            EXPECT_EQ(name.find("out"), std::string::npos) << "left behind: " << name;
+            EXPECT_EQ(name.find(".part"), std::string::npos) << "left behind: " << name;
+        }
+    }
+}
+
+TEST_F(RenderTool, FailedRenderKeepsAnEarlierOutputFile) {
+    std::ofstream(folder / "out.wav") << "earlier render";
+    const ToolResult result =
+        Run({"--param", "Mix=200", folder / "stereo.wav", folder / "out.wav"});
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_EQ(ReadText(folder / "out.wav"), "earlier render");
+}
+
+// Mix 0 leaves only the dry path, scaled by "Master Volume"; at 100 % that is the input itself.
+// 24-bit samples go through the plug-in as float or double and come back exact: the gain's
+// round trip through the normalized value is off by at most a few units in the last place of
+// a double, far below half a 24-bit step, so only ties can round either way.
+TEST_F(RenderTool, DryOnlyRenderEqualsTheInputTimesMasterVolume) {
+    struct Case {
+        std::vector<std::string> options;
+        std::string in, out;
+        double gain;
+    };
+    const std::vector<Case> cases = {
+        {{"--param", "Mix=0", "--param", "Master Volume=100"}, "stereo.wav", "a.wav", 1.0},
+        {{"--param", "Mix=0", "--param", "1=100", "--64", "--block", "100"},
+         "stereo.wav",
+         "b.flac",
+         1.0},
+        {{"--param", "mix=0", "--param", "Master Volume=100", "--block", "1"},
+         "mono.flac",
+         "c.wav",
+         1.0},
+        {{"--param", "0=0", "--param", "Master Volume=50", "--block", "333"},
+         "stereo.wav",
+         "d.wav",
+         0.5},
+        {{"--param", "Mix=0", "--param", "Master Volume=50", "--64"}, "mono.flac", "e.flac", 0.5},
+        // Bypassed, the plug-in passes the input through whatever the mix.
+        {{"--bypass"}, "stereo.wav", "f.wav", 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.options) + " " + c.out);
+        std::vector<std::string> args = c.options;
+        args.push_back(folder / c.in);
+        args.push_back(folder / c.out);
+        const ToolResult result = Run(args);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, "Wrote " + (folder / c.out) + "\n");
+        EXPECT_TRUE(result.err.empty()) << result.err; // not a terminal: no progress bar
+
+        const Audio input = ReadRaw(folder / c.in);
+        const Audio output = ReadRaw(folder / c.out);
+        EXPECT_EQ(output.info.samplerate, kRate);
+        EXPECT_EQ(output.info.channels, input.info.channels);
+        EXPECT_EQ(output.info.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_24);
+        ASSERT_EQ(output.samples.size(), input.samples.size());
+        for (size_t i = 0; i < input.samples.size(); ++i) {
+            // Exact at unity gain. Halving an odd integer lands on a tie between two 24-bit
+            // steps, and the gain is 0.5 only to within a few units in the last place, so
+            // either neighbour is right: at most half a step away.
+            const double expected = input.samples[i] * c.gain;
+            if (c.gain == 1.0) {
+                ASSERT_EQ(output.samples[i], expected) << "sample " << i;
+            } else {
+                ASSERT_LE(std::fabs(output.samples[i] - expected), 0.5) << "sample " << i;
+            }
+        }
+    }
+}
+
+TEST_F(RenderTool, TailAddsRingingAfterTheInput) {
+    const ToolResult result =
+        Run({"--tail", "0.5", "--param", "Mix=100", folder / "stereo.wav", folder / "tail.wav"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const Audio output = ReadRaw(folder / "tail.wav");
+    ASSERT_EQ(output.info.frames, kFrames + kRate / 2);
+    double tailEnergy = 0.0;
+    for (size_t i = static_cast<size_t>(kFrames) * 2; i < output.samples.size(); ++i) {
+        tailEnergy += output.samples[i] * output.samples[i];
+    }
+    EXPECT_GT(tailEnergy, 0.0);
+}
+
+TEST_F(RenderTool, SavedStateHoldsTheValuesAndReproducesTheRender) {
+    const ToolResult first =
+        Run({"--param", "Mix=45", "--param", "Reverb Pitch=3", "--param", "Stereo Switch=0",
+             "--save-state", folder / "state.bin", folder / "stereo.wav", folder / "first.wav"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const std::vector<std::uint8_t> state = ReadBytes(folder / "state.bin");
+    ASSERT_EQ(state.size(), 68u);
+    EXPECT_NEAR(DoubleAt(state, 0), 45.0, 1e-9);  // Mix
+    EXPECT_NEAR(DoubleAt(state, 8), 110.0, 1e-9); // Master Volume at its default
+    EXPECT_EQ(DoubleAt(state, 32), 3.0);          // Reverb Pitch
+    EXPECT_EQ(DoubleAt(state, 40), 0.0);          // Stereo Switch
+    EXPECT_EQ(std::vector<std::uint8_t>(state.end() - 4, state.end()),
+              (std::vector<std::uint8_t>{0, 0, 0, 0}));
+
+    const ToolResult second =
+        Run({"--load-state", folder / "state.bin", folder / "stereo.wav", folder / "second.wav"});
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(ReadBytes(folder / "first.wav"), ReadBytes(folder / "second.wav"));
+
+    // Loaded, changed on the command line and saved again without rendering anything.
+    const ToolResult resaved = Run({"--load-state", folder / "state.bin", "--bypass",
+                                    "--save-state", folder / "bypassed.bin"});
+    ASSERT_EQ(resaved.exitCode, 0) << resaved.err;
+    const std::vector<std::uint8_t> bypassed = ReadBytes(folder / "bypassed.bin");
+    ASSERT_EQ(bypassed.size(), 68u);
+    EXPECT_EQ(std::vector<std::uint8_t>(bypassed.begin(), bypassed.begin() + 64),
+              std::vector<std::uint8_t>(state.begin(), state.begin() + 64));
+    EXPECT_EQ(std::vector<std::uint8_t>(bypassed.end() - 4, bypassed.end()),
+              (std::vector<std::uint8_t>{1, 0, 0, 0}));
+
+    // The bypass flag travels with the state: the render passes the input through.
+    const ToolResult third =
+        Run({"--load-state", folder / "bypassed.bin", folder / "stereo.wav", folder / "third.wav"});
+    ASSERT_EQ(third.exitCode, 0) << third.err;
+    EXPECT_EQ(ReadRaw(folder / "third.wav").samples, ReadRaw(folder / "stereo.wav").samples);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Files that appear only when complete: written under a temporary name in the same folder and
+// renamed onto the final path at the end; removed when the end is not reached.
+
+// Creates an empty temporary file next to path ("./.name.part-XXXXXX"); returns its descriptor,
+// or -1 with a message.
+int CreateTempFileNextTo(const std::string& path, std::string& tempPath, std::string& error);
+
+// Renames tempPath onto path; on failure removes tempPath and gives a message.
+bool MoveIntoPlace(const std::string& tempPath, const std::string& path, std::string& error);
+
+// A small byte file created early (so that an unwritable folder fails before any work) and
+// filled and moved into place at the end.
+class PendingFile {
+public:
+    PendingFile() = default;
+    ~PendingFile();
+
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    bool Create(const std::string& path, std::string& error);
+    bool IsOpen() const { return fd >= 0; }
+    // Writes the bytes and moves the file into place.
+    bool Commit(const std::vector<std::uint8_t>& bytes, std::string& error);
+
+private:
+    void Discard();
+
+    int fd = -1;
+    std::string finalPath;
+    std::string tempPath;
+};
+
+// Reads a whole (small) file.
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
