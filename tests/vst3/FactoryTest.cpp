@@ -1,0 +1,230 @@
+#include "tests/vst3/PluginFixture.h"
+
+#include "BuildSettings.h"
+#include "tools/vst3host/Utf16Text.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivstmessage.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+// The class id bytes as the SDK lays them out on Linux: each of the four words most
+// significant byte first.
+std::vector<std::uint8_t> ExpectedClassId() {
+    const std::uint32_t words[4] = {0xF2AEE70D, 0x00DE4F4E,
+                                    static_cast<std::uint32_t>(kTidewellMakerCode),
+                                    static_cast<std::uint32_t>(kTidewellPluginCode)};
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t word : words) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            bytes.push_back(static_cast<std::uint8_t>(word >> shift));
+        }
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> Bytes(const TUID id) {
+    return std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(id),
+                                     reinterpret_cast<const std::uint8_t*>(id) + 16);
+}
+
+template <typename Interface>
+Interface* Query(FUnknown* object) {
+    void* result = nullptr;
+    if (object->queryInterface(Interface::iid, &result) != kResultOk) {
+        return nullptr;
+    }
+    return static_cast<Interface*>(result);
+}
+
+} // namespace
+
+TEST(Factory, DescribesTheVendorAndUnicodeClassInfo) {
+    PFactoryInfo info{};
+    ASSERT_EQ(TidewellModule().Factory()->getFactoryInfo(&info), kResultOk);
+    EXPECT_STREQ(info.vendor, "Quenmark");
+    EXPECT_STREQ(info.url, kTidewellMakerUrl);
+    EXPECT_STREQ(info.email, kTidewellMakerEmail);
+    EXPECT_EQ(info.flags, 16);
+}
+
+TEST(Factory, OffersExactlyOneReverbClassInEveryForm) {
+    IPluginFactory* factory = TidewellModule().Factory();
+    ASSERT_EQ(factory->countClasses(), 1);
+    PClassInfo info{};
+    ASSERT_EQ(factory->getClassInfo(0, &info), kResultOk);
+    EXPECT_STREQ(info.category, "Audio Module Class");
+    EXPECT_STREQ(info.name, "Tidewell");
+    EXPECT_EQ(info.cardinality, 0x7FFFFFFF);
+    EXPECT_NE(factory->getClassInfo(1, &info), kResultOk);
+
+    IPluginFactory2* factory2 = Query<IPluginFactory2>(factory);
+    ASSERT_NE(factory2, nullptr);
+    PClassInfo2 info2{};
+    ASSERT_EQ(factory2->getClassInfo2(0, &info2), kResultOk);
+    EXPECT_EQ(info2.classFlags, 2u);
+    EXPECT_STREQ(info2.subCategories, "Fx|Reverb");
+    EXPECT_STREQ(info2.vendor, "");
+    EXPECT_STREQ(info2.version, "0.3.0");
+    EXPECT_STREQ(info2.sdkVersion, "VST 3.6.13");
+    EXPECT_EQ(Bytes(info2.cid), Bytes(info.cid));
+    factory2->release();
+
+    IPluginFactory3* factory3 = Query<IPluginFactory3>(factory);
+    ASSERT_NE(factory3, nullptr);
+    PClassInfoW infoW{};
+    ASSERT_EQ(factory3->getClassInfoUnicode(0, &infoW), kResultOk);
+    EXPECT_EQ(Utf16ToUtf8(infoW.name), "Tidewell");
+    EXPECT_EQ(Utf16ToUtf8(infoW.vendor), "");
+    EXPECT_EQ(Utf16ToUtf8(infoW.version), "0.3.0");
+    EXPECT_EQ(Utf16ToUtf8(infoW.sdkVersion), "VST 3.6.13");
+    EXPECT_STREQ(infoW.category, "Audio Module Class");
+    EXPECT_STREQ(infoW.subCategories, "Fx|Reverb");
+    EXPECT_EQ(infoW.classFlags, 2u);
+    EXPECT_EQ(Bytes(infoW.cid), Bytes(info.cid));
+    EXPECT_NE(factory3->getClassInfoUnicode(1, &infoW), kResultOk);
+    factory3->release();
+}
+
+TEST(Factory, ClassIdIsTheFourWordsMostSignificantByteFirst) {
+    PClassInfo info{};
+    ASSERT_EQ(TidewellModule().Factory()->getClassInfo(0, &info), kResultOk);
+    EXPECT_EQ(Bytes(info.cid), ExpectedClassId());
+    const std::vector<std::uint8_t> firstEight = {0xF2, 0xAE, 0xE7, 0x0D, 0x00, 0xDE, 0x4F, 0x4E};
+    const std::vector<std::uint8_t> expected = ExpectedClassId();
+    EXPECT_EQ(std::vector<std::uint8_t>(expected.begin(), expected.begin() + 8), firstEight);
+}
+
+TEST(Factory, EveryCallOfGetPluginFactoryAddsAReferenceToTheSameObject) {
+    using GetFactory = IPluginFactory* (*)();
+    auto get = reinterpret_cast<GetFactory>(dlsym(TidewellModule().Handle(), "GetPluginFactory"));
+    ASSERT_NE(get, nullptr);
+    IPluginFactory* first = get();
+    IPluginFactory* second = get();
+    EXPECT_EQ(first, TidewellModule().Factory());
+    EXPECT_EQ(second, first);
+    // The module holds one reference, the two calls two more.
+    EXPECT_EQ(first->addRef(), 4u);
+    EXPECT_EQ(first->release(), 3u);
+    EXPECT_EQ(first->release(), 2u);
+    EXPECT_EQ(second->release(), 1u);
+}
+
+TEST(Factory, RefusesUnknownClassesAndInterfaces) {
+    IPluginFactory* factory = TidewellModule().Factory();
+    PClassInfo info{};
+    ASSERT_EQ(factory->getClassInfo(0, &info), kResultOk);
+    void* object = &info;
+    TUID unknown = {};
+    EXPECT_EQ(factory->createInstance(unknown, IComponent::iid, &object), kNoInterface);
+    EXPECT_EQ(object, nullptr);
+    object = &info;
+    EXPECT_EQ(factory->createInstance(info.cid, IPluginFactory::iid, &object), kNoInterface);
+    EXPECT_EQ(object, nullptr);
+}
+
+TEST(Module, ExportsOnlyTheEntryPoints) {
+    void* handle = TidewellModule().Handle();
+    for (const char* name :
+         {"GetPluginFactory", "InitDll", "ExitDll", "ModuleEntry", "ModuleExit"}) {
+        EXPECT_NE(dlsym(handle, name), nullptr) << name;
+    }
+    // Internal classes of the core and of the SDK stay inside the module.
+    for (const char* name : {"_ZNK9IPlugBase7LegalIOEii", "_ZN9Steinberg7FObject6addRefEv",
+                             "_ZN9IPlugVST37processERN9Steinberg3Vst11ProcessDataE"}) {
+        EXPECT_EQ(dlsym(handle, name), nullptr) << name;
+    }
+}
+
+TEST(Module, ModuleInfoDescribesTheSameFactoryAndClass) {
+    std::ifstream file(std::string(TIDEWELL_BUNDLE_PATH) + "/Contents/Resources/moduleinfo.json");
+    ASSERT_TRUE(file.good());
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string json = text.str();
+
+    std::string cid;
+    char hex[3];
+    for (std::uint8_t byte : ExpectedClassId()) {
+        std::snprintf(hex, sizeof(hex), "%02X", byte);
+        cid += hex;
+    }
+    const std::string expectations[] = {"\"Name\": \"Tidewell\"",
+                                        "\"Version\": \"0.3.0\"",
+                                        "\"Vendor\": \"Quenmark\"",
+                                        "\"URL\": \"" + std::string(kTidewellMakerUrl) + "\"",
+                                        "\"E-Mail\": \"" + std::string(kTidewellMakerEmail) + "\"",
+                                        "\"Unicode\": true",
+                                        "\"CID\": \"" + cid + "\"",
+                                        "\"Category\": \"Audio Module Class\"",
+                                        "\"SDKVersion\": \"VST 3.6.13\"",
+                                        "\"Class Flags\": 2",
+                                        "\"Cardinality\": 2147483647"};
+    for (const std::string& expected : expectations) {
+        EXPECT_NE(json.find(expected), std::string::npos) << expected;
+    }
+}
+
+class Instance : public PluginFixture {};
+
+TEST_F(Instance, OneObjectAnswersEveryInterfaceOfComponentAndController) {
+    FUnknown* identity = Query<FUnknown>(Component());
+    ASSERT_NE(identity, nullptr);
+    FUnknown* fromController = Query<FUnknown>(Controller());
+    EXPECT_EQ(fromController, identity);
+    const FUID* interfaces[] = {&IComponent::iid,      &IAudioProcessor::iid,  &IPluginBase::iid,
+                                &IEditController::iid, &IEditController2::iid, &IUnitInfo::iid};
+    for (const FUID* iid : interfaces) {
+        void* object = nullptr;
+        ASSERT_EQ(identity->queryInterface(*iid, &object), kResultOk);
+        FUnknown* answer = static_cast<FUnknown*>(object);
+        FUnknown* back = Query<FUnknown>(answer);
+        EXPECT_EQ(back, identity);
+        back->release();
+        answer->release();
+    }
+    fromController->release();
+    identity->release();
+}
+
+TEST_F(Instance, SecondInitializeIsRefusedAndRegistersNothingMore) {
+    EXPECT_EQ(Component()->initialize(nullptr), kResultFalse);
+    EXPECT_EQ(Controller()->getParameterCount(), 10);
+    EXPECT_EQ(Component()->getBusCount(kAudio, kInput), 1);
+    EXPECT_EQ(Component()->getBusCount(kAudio, kOutput), 1);
+}
+
+TEST_F(Instance, TerminateAndInitializeRegisterEverythingAnew) {
+    EXPECT_EQ(Component()->terminate(), kResultOk);
+    EXPECT_EQ(Controller()->getParameterCount(), 0);
+    EXPECT_EQ(Component()->getBusCount(kAudio, kOutput), 0);
+    EXPECT_EQ(Component()->initialize(nullptr), kResultOk);
+    EXPECT_EQ(Controller()->getParameterCount(), 10);
+    EXPECT_EQ(Component()->getBusCount(kAudio, kOutput), 1);
+}
+
+TEST_F(Instance, ViewIsMadeOnlyForTheEditorNameAndRefusesToEmbedWithoutAnEditor) {
+    for (const char* name : {"Editor", "editor1", static_cast<const char*>(nullptr)}) {
+        EXPECT_EQ(Controller()->createView(name), nullptr) << (name ? name : "null");
+    }
+    IPlugView* view = Controller()->createView("editor");
+    ASSERT_NE(view, nullptr);
+    for (const char* type : {"X11EmbedWindowID", "HWND", "NSView"}) {
+        EXPECT_EQ(view->isPlatformTypeSupported(type), kResultFalse) << type;
+    }
+    ViewRect rect;
+    EXPECT_EQ(view->getSize(&rect), kResultFalse);
+    EXPECT_EQ(view->canResize(), kResultFalse);
+    EXPECT_EQ(view->checkSizeConstraint(&rect), kResultFalse);
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(view->release(), 0u);
+}

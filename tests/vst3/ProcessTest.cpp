@@ -1,0 +1,354 @@
+#include "tests/vst3/PluginFixture.h"
+
+#include "tools/vst3host/Utf16Text.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+constexpr SpeakerArrangement kMono = 0x80000;
+constexpr SpeakerArrangement kStereo = 0x3;
+constexpr SpeakerArrangement kThree = 0x103;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// A deterministic test signal, exactly representable in single precision.
+float TestSample(int channel, int frame) {
+    const double phase = 0.013 * frame * (channel + 1);
+    return static_cast<float>(0.5 * std::sin(phase) + 0.25 * std::sin(7.1 * phase));
+}
+
+void FillInputs(ProcessBuffers& buffers, int frames, int firstFrame = 0) {
+    for (int c = 0; c < buffers.InputChannels(); ++c) {
+        for (int t = 0; t < frames; ++t) {
+            const float v = TestSample(c, firstFrame + t);
+            if (buffers.SampleSize() == kSample64) {
+                buffers.Input64(c)[t] = v;
+            } else {
+                buffers.Input32(c)[t] = v;
+            }
+        }
+    }
+}
+
+double Output(ProcessBuffers& buffers, int channel, int frame) {
+    return buffers.SampleSize() == kSample64 ? buffers.Output64(channel)[frame]
+                                             : buffers.Output32(channel)[frame];
+}
+
+class Processing : public PluginFixture {
+protected:
+    std::string BusName(BusDirection dir) {
+        BusInfo info{};
+        EXPECT_EQ(Component()->getBusInfo(kAudio, dir, 0, info), kResultOk);
+        return Utf16ToUtf8(info.name);
+    }
+    int32 BusChannels(BusDirection dir) {
+        BusInfo info{};
+        EXPECT_EQ(Component()->getBusInfo(kAudio, dir, 0, info), kResultOk);
+        return info.channelCount;
+    }
+    // Mix 0: the output is the input times "Master Volume" (110 % by default).
+    void SetDryOnly() { Automate(kMixId, 0.0); }
+};
+
+} // namespace
+
+TEST_F(Processing, InitializeCreatesStereoMainBusesAndNoEventBuses) {
+    EXPECT_EQ(BusName(kInput), "Main Input");
+    EXPECT_EQ(BusName(kOutput), "Output");
+    EXPECT_EQ(BusChannels(kInput), 2);
+    EXPECT_EQ(BusChannels(kOutput), 2);
+    EXPECT_EQ(Component()->getBusCount(kEvent, kInput), 0);
+    EXPECT_EQ(Component()->getBusCount(kEvent, kOutput), 0);
+    BusInfo info{};
+    EXPECT_EQ(Component()->getBusInfo(kAudio, kInput, 1, info), kInvalidArgument);
+    EXPECT_EQ(Component()->getBusInfo(kAudio, kInput, -1, info), kInvalidArgument);
+}
+
+TEST_F(Processing, BusNegotiationAcceptsMonoAndStereoPairsOnly) {
+    struct Case {
+        const char* what;
+        std::vector<SpeakerArrangement> inputs;
+        std::vector<SpeakerArrangement> outputs;
+        tresult result;
+        const char* inputName;
+        int32 inputChannels;
+        int32 outputChannels;
+    };
+    const Case cases[] = {
+        {"stereo keeps the buses", {kStereo}, {kStereo}, kResultOk, "Main Input", 2, 2},
+        {"mono replaces them", {kMono}, {kMono}, kResultOk, "Input", 1, 1},
+        {"mono to stereo", {kMono}, {kStereo}, kResultFalse, "Main Input", 2, 2},
+        {"three channels", {kThree}, {kThree}, kResultFalse, "Main Input", 2, 2},
+        {"two input buses", {kStereo, kStereo}, {kStereo}, kResultFalse, "Main Input", 2, 2},
+        {"no input arrangement", {}, {kStereo}, kResultFalse, "Main Input", 2, 2},
+        {"no output arrangement", {kStereo}, {}, kResultFalse, "Main Input", 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Renew();
+        std::vector<SpeakerArrangement> in = c.inputs;
+        std::vector<SpeakerArrangement> out = c.outputs;
+        EXPECT_EQ(Processor()->setBusArrangements(
+                      in.empty() ? nullptr : in.data(), static_cast<int32>(in.size()),
+                      out.empty() ? nullptr : out.data(), static_cast<int32>(out.size())),
+                  c.result);
+        EXPECT_EQ(BusName(kInput), c.inputName);
+        EXPECT_EQ(BusName(kOutput), "Output");
+        EXPECT_EQ(BusChannels(kInput), c.inputChannels);
+        EXPECT_EQ(BusChannels(kOutput), c.outputChannels);
+        SpeakerArrangement arrangement = 0;
+        EXPECT_EQ(Processor()->getBusArrangement(kOutput, 0, arrangement), kResultOk);
+        EXPECT_EQ(arrangement, c.outputChannels == 1 ? kMono : kStereo);
+    }
+}
+
+TEST_F(Processing, ThirtyTwoAndSixtyFourBitSamplesOnly) {
+    EXPECT_EQ(Processor()->canProcessSampleSize(kSample32), kResultOk);
+    EXPECT_EQ(Processor()->canProcessSampleSize(kSample64), kResultOk);
+    EXPECT_EQ(Processor()->canProcessSampleSize(2), kResultFalse);
+    ProcessSetup setup = MakeProcessSetup(44100.0, 512, 2);
+    EXPECT_EQ(Processor()->setupProcessing(setup), kResultFalse);
+}
+
+TEST_F(Processing, TailIsFiveSecondsAtTheCurrentRateAndThereIsNoLatency) {
+    EXPECT_EQ(Processor()->getTailSamples(), 220500u);
+    Start(2, kSample32, 512, 48000.0);
+    EXPECT_EQ(Processor()->getTailSamples(), 240000u);
+    EXPECT_EQ(Processor()->getLatencySamples(), 0u);
+}
+
+TEST_F(Processing, SetupWithANonsenseRateIsRefusedAndChangesNothing) {
+    Start(2, kSample64, 256, 48000.0);
+    for (double rate : {kNaN, kInf, -kInf, 0.0, -44100.0}) {
+        ProcessSetup setup = MakeProcessSetup(rate, 256, kSample64);
+        EXPECT_EQ(Processor()->setupProcessing(setup), kResultFalse) << rate;
+    }
+    EXPECT_EQ(Processor()->getTailSamples(), 240000u);
+    ProcessBuffers buffers(2, 2, 256, kSample64);
+    FillInputs(buffers, 256);
+    Process(buffers, 256);
+    for (int t = 0; t < 256; ++t) {
+        ASSERT_TRUE(std::isfinite(Output(buffers, 0, t))) << t;
+    }
+}
+
+TEST_F(Processing, NewSetupClearsTheBypassAndAdoptsTheRate) {
+    Start(2, kSample32, 512);
+    ProcessBuffers buffers(2, 2, 512, kSample32);
+    ProcessPoint(buffers, kBypassId, 1.0);
+    ASSERT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0);
+    instance->StopProcessing();
+    Start(2, kSample32, 512, 96000.0);
+    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 0.0);
+    EXPECT_EQ(Processor()->getTailSamples(), 480000u);
+}
+
+TEST_F(Processing, OnlyTheLastPointOfAQueueCounts) {
+    Start(2, kSample32, 256);
+    ProcessBuffers buffers(2, 2, 256, kSample32);
+    ParameterChanges changes;
+    changes.AddPoint(kMixId, 0, 0.2);
+    changes.AddPoint(kMixId, 100, 0.8);
+    Process(buffers, 256, &changes);
+    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kMixId), 0.8);
+    EXPECT_DOUBLE_EQ(State().plain[kMixId], 80.0);
+}
+
+TEST_F(Processing, BypassNeedsMoreThanHalfAndPassesTheInputThrough) {
+    Start(2, kSample32, 256);
+    ProcessBuffers buffers(2, 2, 256, kSample32);
+    FillInputs(buffers, 256);
+    ProcessPoint(buffers, kBypassId, 0.5);
+    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 0.0);
+    EXPECT_NE(buffers.Output32(0)[100], buffers.Input32(0)[100]);
+    ProcessPoint(buffers, kBypassId, 0.51);
+    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0);
+    for (int c = 0; c < 2; ++c) {
+        for (int t = 0; t < 256; ++t) {
+            ASSERT_EQ(buffers.Output32(c)[t], buffers.Input32(c)[t]) << c << ":" << t;
+        }
+    }
+}
+
+TEST_F(Processing, PresetValueZeroRestoresTheDefaultsAndOneSelectsNothing) {
+    Start(2, kSample32, 64);
+    ProcessBuffers buffers(2, 2, 64, kSample32);
+    ASSERT_EQ(Controller()->setParamNormalized(kMixId, 0.9), kResultOk);
+    ProcessPoint(buffers, kPresetId, 1.0);
+    EXPECT_DOUBLE_EQ(State().plain[kMixId], 90.0);
+    for (double v : {kNaN, kInf, -kInf}) {
+        ProcessPoint(buffers, kPresetId, v);
+        EXPECT_DOUBLE_EQ(State().plain[kMixId], 90.0) << v;
+    }
+    ProcessPoint(buffers, kPresetId, 0.0);
+    EXPECT_DOUBLE_EQ(State().plain[kMixId], 30.0);
+}
+
+TEST_F(Processing, NonFiniteQueueValuesChangeNothing) {
+    Start(2, kSample32, 64);
+    ProcessBuffers buffers(2, 2, 64, kSample32);
+    ProcessPoint(buffers, kBypassId, 1.0);
+    const StateValues before = State();
+    for (double v : {kNaN, kInf, -kInf}) {
+        ParameterChanges changes;
+        for (ParamID id = 0; id < kEffectParamCount; ++id) {
+            changes.AddPoint(id, 0, v);
+        }
+        changes.AddPoint(kBypassId, 0, v);
+        Process(buffers, 64, &changes);
+    }
+    const StateValues after = State();
+    EXPECT_EQ(after.plain, before.plain);
+    EXPECT_EQ(after.bypass, 1);
+}
+
+TEST_F(Processing, ThirtyTwoBitAudioIsTheSixtyFourBitAudioRounded) {
+    Start(2, kSample64, 500);
+    std::string error;
+    std::unique_ptr<PluginInstance> other =
+        PluginInstance::Create(TidewellModule(), nullptr, error);
+    ASSERT_NE(other, nullptr) << error;
+    ASSERT_TRUE(other->StartProcessing(2, MakeProcessSetup(44100.0, 500, kSample32), error))
+        << error;
+    ProcessBuffers wide(2, 2, 500, kSample64);
+    ProcessBuffers narrow(2, 2, 500, kSample32);
+    // Each block continues the signal, so that the reverb builds up over 30 blocks.
+    for (int block = 0; block < 30; ++block) {
+        FillInputs(wide, 500, block * 500);
+        FillInputs(narrow, 500, block * 500);
+        Process(wide, 500);
+        EXPECT_EQ(other->Processor()->process(narrow.Prepare(500)), kResultOk);
+        for (int c = 0; c < 2; ++c) {
+            for (int t = 0; t < 500; ++t) {
+                ASSERT_EQ(narrow.Output32(c)[t], static_cast<float>(wide.Output64(c)[t]))
+                    << "block " << block << " channel " << c << " frame " << t;
+            }
+        }
+    }
+}
+
+TEST_F(Processing, BlockLongerThanPromisedIsProcessedWholeAndNoFurther) {
+    for (int32 size : {kSample32, kSample64}) {
+        SCOPED_TRACE(size == kSample32 ? "32-bit" : "64-bit");
+        Renew();
+        Start(2, size, 64);
+        // The same signal through an instance that gets the blocks it was promised.
+        std::string error;
+        std::unique_ptr<PluginInstance> reference =
+            PluginInstance::Create(TidewellModule(), nullptr, error);
+        ASSERT_NE(reference, nullptr) << error;
+        ASSERT_TRUE(reference->StartProcessing(2, MakeProcessSetup(44100.0, 64, size), error));
+        ProcessBuffers buffers(2, 2, 256, size);
+        ProcessBuffers promised(2, 2, 64, size);
+        FillInputs(buffers, 256);
+        for (int c = 0; c < 2; ++c) {
+            for (int t = 0; t < 256; ++t) {
+                if (size == kSample64) {
+                    buffers.Output64(c)[t] = 7.0;
+                } else {
+                    buffers.Output32(c)[t] = 7.0f;
+                }
+            }
+        }
+        Process(buffers, 200);
+        for (int first = 0; first < 200; first += 64) {
+            const int frames = 200 - first < 64 ? 200 - first : 64;
+            FillInputs(promised, frames, first);
+            ASSERT_EQ(reference->Processor()->process(promised.Prepare(frames)), kResultOk);
+            for (int c = 0; c < 2; ++c) {
+                for (int t = 0; t < frames; ++t) {
+                    ASSERT_EQ(Output(buffers, c, first + t), Output(promised, c, t))
+                        << c << ":" << first + t;
+                }
+            }
+        }
+        for (int c = 0; c < 2; ++c) {
+            for (int t = 200; t < 256; ++t) {
+                ASSERT_EQ(Output(buffers, c, t), 7.0) << c << ":" << t;
+            }
+        }
+    }
+}
+
+TEST_F(Processing, BlockWithoutInputsHearsSilenceNotAnEarlierHostBuffer) {
+    for (int32 size : {kSample32, kSample64}) {
+        SCOPED_TRACE(size == kSample32 ? "32-bit" : "64-bit");
+        Renew();
+        Start(2, size, 128);
+        SetDryOnly();
+        ProcessBuffers buffers(2, 2, 128, size);
+        FillInputs(buffers, 128);
+        Process(buffers, 128);
+        // The earlier block's input buffers now hold garbage the plug-in must not read.
+        for (int c = 0; c < 2; ++c) {
+            for (int t = 0; t < 128; ++t) {
+                if (size == kSample64) {
+                    buffers.Input64(c)[t] = kNaN;
+                } else {
+                    buffers.Input32(c)[t] = static_cast<float>(kNaN);
+                }
+            }
+        }
+        ProcessData& data = buffers.Prepare(128);
+        data.numInputs = 0;
+        data.inputs = nullptr;
+        EXPECT_EQ(Processor()->process(data), kResultOk);
+        for (int c = 0; c < 2; ++c) {
+            for (int t = 0; t < 128; ++t) {
+                ASSERT_EQ(Output(buffers, c, t), 0.0) << c << ":" << t;
+            }
+        }
+    }
+}
+
+TEST_F(Processing, BlockWithoutOutputsLeavesEarlierHostBuffersAlone) {
+    for (int32 size : {kSample32, kSample64}) {
+        SCOPED_TRACE(size == kSample32 ? "32-bit" : "64-bit");
+        Renew();
+        Start(2, size, 128);
+        ProcessBuffers buffers(2, 2, 128, size);
+        FillInputs(buffers, 128);
+        Process(buffers, 128);
+        for (int c = 0; c < 2; ++c) {
+            for (int t = 0; t < 128; ++t) {
+                if (size == kSample64) {
+                    buffers.Output64(c)[t] = 7.0;
+                } else {
+                    buffers.Output32(c)[t] = 7.0f;
+                }
+            }
+        }
+        ProcessData& data = buffers.Prepare(128);
+        data.numOutputs = 0;
+        data.outputs = nullptr;
+        EXPECT_EQ(Processor()->process(data), kResultOk);
+        for (int c = 0; c < 2; ++c) {
+            for (int t = 0; t < 128; ++t) {
+                ASSERT_EQ(Output(buffers, c, t), 7.0) << c << ":" << t;
+            }
+        }
+    }
+}
+
+TEST_F(Processing, InactiveOutputBusReceivesNothing) {
+    Start(2, kSample32, 64);
+    instance->StopProcessing();
+    ASSERT_EQ(Component()->activateBus(kAudio, kOutput, 0, false), kResultOk);
+    ASSERT_EQ(Component()->setActive(true), kResultOk);
+    ProcessBuffers buffers(2, 2, 64, kSample32);
+    FillInputs(buffers, 64);
+    for (int t = 0; t < 64; ++t) {
+        buffers.Output32(0)[t] = 7.0f;
+    }
+    Process(buffers, 64);
+    for (int t = 0; t < 64; ++t) {
+        ASSERT_EQ(buffers.Output32(0)[t], 7.0f) << t;
+    }
+    Component()->setActive(false);
+}
