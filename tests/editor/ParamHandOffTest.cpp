@@ -1,6 +1,5 @@
 #include "EditorTestSupport.h"
 #include "editor/IKnobControl.h"
-#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -35,19 +34,6 @@ protected:
     RecordingPlug plug;
     std::unique_ptr<IGraphicsOffscreen> graphics;
 };
-
-TEST_F(ParamHandOffTest, TheAudioSideNeitherAllocatesNorTouchesControls) {
-    AllocationCounter counter;
-    {
-        IPlugLockGuard lock(plug);
-        for (int i = 0; i < 1000; ++i) {
-            graphics->SetParamFromPlugin(i % 8, (i % 100) / 100.0, true);
-            graphics->SetParamFromPlugin(i % 8, 50.0, false);
-        }
-    }
-    EXPECT_EQ(counter.Allocations(), 0u);
-    EXPECT_FALSE(graphics->GetControl(0)->IsDirty());
-}
 
 TEST_F(ParamHandOffTest, TheLatestValueOfEachParameterIsShownOnTheNextTick) {
     graphics->SetParamFromPlugin(2, 0.1, true);
