@@ -13,6 +13,9 @@
 // Both classes are reference counted like every object handed to a plug-in, but the queues
 // belong to their ParameterChanges: their count never deletes them. A ParameterChanges is
 // created with one reference held by the creator, or lives on the stack.
+//
+// Filled by the host on its audio thread before process() and read by the plug-in inside that
+// call on the same thread; no lock.
 
 class ParamValueQueue : public Steinberg::Vst::IParamValueQueue {
 public:
