@@ -2,6 +2,7 @@
 
 #include "tools/vst3host/Utf16Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -351,4 +352,45 @@ TEST_F(Processing, InactiveOutputBusReceivesNothing) {
         ASSERT_EQ(buffers.Output32(0)[t], 7.0f) << t;
     }
     Component()->setActive(false);
+}
+
+TEST_F(Processing, RingingHasDiedAwayBeforeTheReportedTailEnds) {
+    // The settings that ring longest: deepest feedback, the second bank, full volumes.
+    for (double pitch : {0.0, 0.5, 1.0}) {
+        SCOPED_TRACE(pitch);
+        Renew();
+        constexpr int kBlock = 4410;
+        Start(2, kSample64, kBlock);
+        for (ParamID id :
+             {kReverbDepthId, kReverbTimeId, kMixId, kReverbVolumeId, kMasterVolumeId}) {
+            Automate(id, 1.0);
+        }
+        Automate(kReverbPitchId, pitch);
+        const int tailBlocks = static_cast<int>(Processor()->getTailSamples()) / kBlock;
+        ProcessBuffers buffers(2, 2, kBlock, kSample64);
+        unsigned seed = 1;
+        double peak = 0.0;
+        double end = 0.0;
+        // Half a second of noise, then silence for the whole tail.
+        for (int block = 0; block < 5 + tailBlocks; ++block) {
+            for (int c = 0; c < 2; ++c) {
+                for (int t = 0; t < kBlock; ++t) {
+                    seed = seed * 1103515245u + 12345u;
+                    buffers.Input64(c)[t] = block < 5 ? (seed >> 8) / 8388608.0 - 1.0 : 0.0;
+                }
+            }
+            Process(buffers, kBlock);
+            for (int c = 0; c < 2; ++c) {
+                for (int t = 0; t < kBlock; ++t) {
+                    const double level = std::fabs(buffers.Output64(c)[t]);
+                    peak = std::max(peak, level);
+                    if (block == 4 + tailBlocks) {
+                        end = std::max(end, level);
+                    }
+                }
+            }
+        }
+        ASSERT_GT(peak, 0.1);
+        EXPECT_LT(end, peak * 1e-6) << "-120 dB not reached";
+    }
 }
