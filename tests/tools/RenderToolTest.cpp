@@ -138,6 +138,7 @@ TEST_F(RenderTool, BadInputFailsWithAMessageAndLeavesNoOutput) {
             0);
         std::ofstream(folder / "Broken.vst3/Contents/x86_64-linux/Broken.so") << "garbage";
         ASSERT_EQ(std::system(("mkdir -p '" + (folder / "Empty.vst3") + "'").c_str()), 0);
+        std::ofstream(folder / "short.bin") << std::string(40, '\0');
     }
     const std::string in = folder / "stereo.wav";
     const std::string out = folder / "out.wav";
@@ -158,6 +159,7 @@ TEST_F(RenderTool, BadInputFailsWithAMessageAndLeavesNoOutput) {
         {{"--param", "Mix=abc", in, out}, "is not a number", true},
         {{"--param", "Reverb Pitch=2.5", in, out}, "takes only its steps", true},
         {{"--load-state", folder / "none.bin", in, out}, "cannot read", true},
+        {{"--load-state", folder / "short.bin", in, out}, "refused the state", true},
         {{"--save-state", folder / "no/folder/s.bin", in, out}, "cannot create", true},
         {{"--plugin", folder / "Nothing.vst3", in, out}, "no VST3 bundle", false},
         {{"--plugin", folder / "Empty.vst3", in, out}, "has no module binary", false},

@@ -119,6 +119,9 @@ int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* er
         // The state first, then the command line's values on top of it.
         if (!options.loadStatePath.empty()) {
             IPtr<MemoryStream> stream = owned(new MemoryStream(loadedState));
+            // A file stream cannot read past its end: a cut-off state file is refused rather
+            // than half applied.
+            stream->FailReadsAfter(static_cast<std::int64_t>(loadedState.size()));
             if (controller.setState(stream) != kResultOk) {
                 return Fail(err,
                             "the plug-in refused the state in '" + options.loadStatePath + "'");

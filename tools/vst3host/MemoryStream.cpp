@@ -57,10 +57,11 @@ tresult PLUGIN_API MemoryStream::read(void* buffer, int32 numBytes, int32* numBy
     const std::int64_t available =
         std::max<std::int64_t>(0, static_cast<std::int64_t>(bytes.size()) - position);
     std::int64_t count = std::min(wanted, available);
-    bool limited = false;
-    if (readLimit >= 0 && bytesDelivered + count > readLimit) {
-        count = std::max<std::int64_t>(0, readLimit - bytesDelivered);
-        limited = true;
+    // The limit is on what is asked for: a read that reaches past it fails even when the
+    // bytes end there too.
+    const bool limited = readLimit >= 0 && bytesDelivered + wanted > readLimit;
+    if (limited) {
+        count = std::min(count, std::max<std::int64_t>(0, readLimit - bytesDelivered));
     }
     if (count > 0) {
         std::memcpy(buffer, bytes.data() + position, static_cast<size_t>(count));

@@ -26,8 +26,9 @@ public:
     // Moves the position back to the start; the bytes stay.
     void Rewind() { position = 0; }
 
-    // Reads deliver at most this many bytes in total; a read that would go past the limit
-    // delivers the bytes up to it and returns kResultFalse. Negative: no limit.
+    // Reads deliver at most this many bytes in total; a read that asks for more than is left
+    // of the limit delivers the bytes up to it and returns kResultFalse. With the limit at the
+    // size, the stream fails short reads like a file. Negative: no limit.
     void FailReadsAfter(std::int64_t byteLimit) { readLimit = byteLimit; }
     // The k-th read call (counted from 1 since construction or ResetCounts) delivers nothing
     // and returns kResultFalse. 0: never.

@@ -55,6 +55,12 @@ TEST(MemoryStreamReads, ShortReadsAndInjectedFailuresAnswerAsConfigured) {
         ExpectReads(stream, {{64, kResultOk, 64}, {4, kResultFalse, 0}});
     }
     {
+        SCOPED_TRACE("limit at the size: a cut-off stream fails where it ends");
+        MemoryStream stream(Bytes(40));
+        stream.FailReadsAfter(40);
+        ExpectReads(stream, {{64, kResultFalse, 40}, {4, kResultFalse, 0}});
+    }
+    {
         SCOPED_TRACE("limit inside a read: delivers up to it, then fails");
         MemoryStream stream(Bytes(68));
         stream.FailReadsAfter(10);
