@@ -139,6 +139,8 @@ public:
     IPlugBase* Plugin() const { return mPlugin; }
     int Width() const { return mWidth; }
     int Height() const { return mHeight; }
+    int EditorWidth() const override { return mWidth; }
+    int EditorHeight() const override { return mHeight; }
     int FramesPerSecond() const { return mFramesPerSecond; }
     int NControls() const { return mControls.GetSize(); }
     IControl* GetControl(int index) const { return mControls.Get(index); }

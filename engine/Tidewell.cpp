@@ -1,6 +1,9 @@
 #include "engine/Tidewell.h"
 
 #include "BuildSettings.h"
+#include "editor/IGraphics.h"
+#include "editor/PlatformGraphics.h"
+#include "engine/TidewellEditor.h"
 #include "plugin/SafeConvert.h"
 
 namespace {
@@ -16,6 +19,7 @@ Tidewell::Tidewell()
                 kTidewellPluginCode, kTidewellMakerCode, kApiVst3, false, false),
       processor(GetSampleRate()) {
     DeclareParameters();
+    BuildEditor();
     CaptureFreePreset();
 }
 
@@ -55,6 +59,16 @@ void Tidewell::DeclareParameters() {
             break;
         }
     }
+}
+
+void Tidewell::BuildEditor() {
+    IGraphics* graphics = CreatePlatformGraphics(*this, kTidewellEditorWidth, kTidewellEditorHeight,
+                                                 kTidewellEditorFramesPerSecond);
+    if (graphics == nullptr) {
+        return; // the effect works without its editor
+    }
+    BuildTidewellEditor(*graphics, *this);
+    AttachEditor(graphics);
 }
 
 void Tidewell::OnReset() {

@@ -23,6 +23,7 @@ public:
 
 private:
     void DeclareParameters();
+    void BuildEditor();
 
     TidewellProcessor processor;
 };

@@ -12,4 +12,11 @@ public:
     virtual void SetParamFromPlugin(int paramIndex, double value, bool normalized) = 0;
     // Creates the offscreen surface the editor draws into.
     virtual void PrepareSurface() = 0;
+
+    // What a host view needs (UI thread): the size in pixels, and the window embedded into a
+    // native parent window. Closing when no window is open does nothing.
+    virtual int EditorWidth() const { return 0; }
+    virtual int EditorHeight() const { return 0; }
+    virtual void* OpenWindow(void* /*parent*/) { return nullptr; }
+    virtual void CloseWindow() {}
 };

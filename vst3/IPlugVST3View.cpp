@@ -2,6 +2,8 @@
 
 #include "vst3/IPlugVST3.h"
 
+#include <cstring>
+
 using namespace Steinberg;
 
 IPlugVST3View::IPlugVST3View(IPlugVST3* ownerPlug) : owner(ownerPlug) {
@@ -13,26 +15,54 @@ IPlugVST3View::~IPlugVST3View() {
     owner->release();
 }
 
-// Without an editor window there is no platform to embed into.
-tresult PLUGIN_API IPlugVST3View::isPlatformTypeSupported(FIDString /*type*/) {
-    return kResultFalse;
+namespace {
+
+// The native window type the editor embeds into.
+constexpr char kEditorPlatformType[] = "HWND";
+
+bool IsEditorPlatformType(FIDString type) {
+    return type != nullptr && std::strcmp(type, kEditorPlatformType) == 0;
 }
 
-tresult PLUGIN_API IPlugVST3View::attached(void* /*parent*/, FIDString /*type*/) {
-    return kResultFalse;
+} // namespace
+
+tresult PLUGIN_API IPlugVST3View::isPlatformTypeSupported(FIDString type) {
+    if (owner->GetEditor() == nullptr) {
+        return kResultFalse;
+    }
+    return IsEditorPlatformType(type) ? kResultOk : kResultFalse;
+}
+
+tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type) {
+    IPlugEditor* editor = owner->GetEditor();
+    if (editor == nullptr) {
+        return kResultFalse;
+    }
+    // Another platform type gets no window but still reports success.
+    if (IsEditorPlatformType(type)) {
+        editor->OpenWindow(parent);
+    }
+    owner->OnEditorOpened();
+    return kResultOk;
 }
 
 tresult PLUGIN_API IPlugVST3View::removed() {
-    if (owner->GetEditor() != nullptr) {
+    if (IPlugEditor* editor = owner->GetEditor()) {
         owner->OnEditorClosed();
+        editor->CloseWindow();
     }
     systemWindow = nullptr;
     removedFromParent();
     return kResultOk;
 }
 
-tresult PLUGIN_API IPlugVST3View::getSize(ViewRect* /*size*/) {
-    return kResultFalse;
+tresult PLUGIN_API IPlugVST3View::getSize(ViewRect* size) {
+    const IPlugEditor* editor = owner->GetEditor();
+    if (editor == nullptr || size == nullptr) {
+        return kResultFalse;
+    }
+    *size = ViewRect(0, 0, editor->EditorWidth(), editor->EditorHeight());
+    return kResultOk;
 }
 
 tresult PLUGIN_API IPlugVST3View::onSize(ViewRect* newSize) {

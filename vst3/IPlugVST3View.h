@@ -4,9 +4,9 @@
 
 class IPlugVST3;
 
-// The host's view of the editor. The core has no editor window yet, so the view refuses every
-// platform type and size query; it still keeps its place in the adapter's list, so that host
-// frames and context menus find it.
+// The host's view of the editor: forwards attach, remove and size calls to the core's editor and
+// carries the editor's own size requests to the host frame. Without an editor it refuses
+// platform types, attaching and size queries, but keeps its place in the adapter's list.
 class IPlugVST3View : public Steinberg::CPluginView {
 public:
     // UI thread. Takes one reference on the owner.

@@ -212,19 +212,37 @@ TEST_F(Instance, TerminateAndInitializeRegisterEverythingAnew) {
     EXPECT_EQ(Component()->getBusCount(kAudio, kOutput), 1);
 }
 
-TEST_F(Instance, ViewIsMadeOnlyForTheEditorNameAndRefusesToEmbedWithoutAnEditor) {
+TEST_F(Instance, ViewIsMadeOnlyForTheEditorNameAndEmbedsOnlyIntoItsPlatformType) {
     for (const char* name : {"Editor", "editor1", static_cast<const char*>(nullptr)}) {
         EXPECT_EQ(Controller()->createView(name), nullptr) << (name ? name : "null");
     }
     IPlugView* view = Controller()->createView("editor");
     ASSERT_NE(view, nullptr);
-    for (const char* type : {"X11EmbedWindowID", "HWND", "NSView"}) {
+    EXPECT_EQ(view->isPlatformTypeSupported("HWND"), kResultOk);
+    for (const char* type : {"hwnd", "HWND2", "NSView", "X11EmbedWindowID"}) {
         EXPECT_EQ(view->isPlatformTypeSupported(type), kResultFalse) << type;
     }
     ViewRect rect;
-    EXPECT_EQ(view->getSize(&rect), kResultFalse);
+    ASSERT_EQ(view->getSize(&rect), kResultOk) << "the size is known before attaching";
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.right, 665);
+    EXPECT_EQ(rect.bottom, 140);
     EXPECT_EQ(view->canResize(), kResultFalse);
     EXPECT_EQ(view->checkSizeConstraint(&rect), kResultFalse);
+    // Another platform type opens no window but reports success; removing then closes nothing.
+    EXPECT_EQ(view->attached(nullptr, "NSView"), kResultOk);
     EXPECT_EQ(view->removed(), kResultOk);
     EXPECT_EQ(view->release(), 0u);
+}
+
+TEST_F(Instance, ReleasingEitherOfTwoViewsKeepsTheOtherUsable) {
+    IPlugView* first = Controller()->createView("editor");
+    IPlugView* second = Controller()->createView("editor");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->release(), 0u);
+    ViewRect rect;
+    EXPECT_EQ(second->getSize(&rect), kResultOk);
+    EXPECT_EQ(second->release(), 0u);
 }
