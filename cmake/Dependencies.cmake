@@ -6,7 +6,9 @@ add_library(kissfft_header INTERFACE)
 target_include_directories(kissfft_header SYSTEM INTERFACE ${KISSFFT_INCLUDE_DIR})
 
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+if(NOT WIN32)
+    pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+endif()
 
 if(TIDEWELL_BUILD_TESTS)
     find_package(GTest REQUIRED)

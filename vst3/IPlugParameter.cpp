@@ -110,9 +110,17 @@ double IPlugParameter::ReadLeadingNumber(const char* text) {
     number[length] = '\0';
     // The point is a point whatever locale the host set. Out of range, the result is
     // +-HUGE_VAL or 0: both defined, and limited by the record.
+#ifdef _WIN32
+    static const _locale_t cLocale = _create_locale(LC_NUMERIC, "C");
+    if (cLocale == nullptr) {
+        return std::strtod(number, nullptr);
+    }
+    return _strtod_l(number, nullptr, cLocale);
+#else
     static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
     if (cLocale == static_cast<locale_t>(0)) {
         return std::strtod(number, nullptr);
     }
     return strtod_l(number, nullptr, cLocale);
+#endif
 }
