@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Tidewell beside the peer reverbs, measured in one run on the same input: the shared peer script
+# measures each peer, then plugin_peer_rtf measures Tidewell the same way (thread CPU time around
+# each process() call, 512-frame blocks, the same 60 s file). Prints one table of real-time
+# factors (medians) and Tidewell's ratio to each peer.
+#   bench/compare-peers.sh [RUNS=5] [BUILD_DIR=build/helper-perf]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+runs="${1:-5}"
+build="${2:-$root/build/helper-perf}"
+peers="$root/../shared/peer-bench/run-peers.sh"
+work="${PEER_BENCH_DIR:-${TMPDIR:-/tmp}/tidewell-peer-bench}"
+tool="$build/bench/plugin_peer_rtf"
+[[ -x $tool ]] || { echo "build $tool first (cmake --build $build --target plugin_peer_rtf)" >&2; exit 1; }
+
+peer_table="$(mktemp)"
+trap 'rm -f "$peer_table"' EXIT
+PEER_BENCH_DIR="$work" bash "$peers" "$runs" | grep rtf_median >"$peer_table"
+input="$work/pink48.wav"
+
+# Median of RUNS measured runs after one unmeasured one, as the peer script does.
+tidewell_median() {
+    local bits="$1" values=() r
+    for r in $(seq 0 "$runs"); do
+        local line
+        line="$("$tool" "$input" 512 "$bits")"
+        ((r > 0)) && values+=("$(sed -n 's/.* rtf=\([0-9.]*\).*/\1/p' <<<"$line")")
+    done
+    printf '%s\n' "${values[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+}
+tw32="$(tidewell_median 32)"
+tw64="$(tidewell_median 64)"
+
+printf '%-16s %10s %14s %14s\n' "reverb" "rtf" "tidewell32/x" "tidewell64/x"
+printf '%-16s %10.1f %14s %14s\n' "tidewell_32bit" "$tw32" "" ""
+printf '%-16s %10.1f %14s %14s\n' "tidewell_64bit" "$tw64" "" ""
+while read -r label _ median _; do
+    awk -v l="$label" -v m="$median" -v a="$tw32" -v b="$tw64" \
+        'BEGIN {printf "%-16s %10.1f %14.2f %14.2f\n", l, m, a / m, b / m}'
+done <"$peer_table"
+echo "aims (32-bit): 20 x dragonfly_room, 6 x zita_rev1, 2 x gx_reverb"

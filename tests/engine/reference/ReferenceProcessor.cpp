@@ -1,0 +1,439 @@
+#include "tests/engine/reference/ReferenceProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/RateTable.h"
+#include "engine/TunedDelayLine.h"
+
+namespace {
+
+double Step(Biquad& f, double x) {
+    const double w = x - f.a1 * f.w1 - f.a2 * f.w2;
+    const double y = f.b0 * w + f.b1 * f.w1 + f.b2 * f.w2;
+    f.w2 = f.w1;
+    f.w1 = w;
+    f.w0 = w;
+    return y;
+}
+
+double Saturate(double x) {
+    if (x >= 1e6) {
+        return 1.0;
+    }
+    if (x <= -1e6) {
+        return -1.0;
+    }
+    const double q = x * x;
+    const double a = std::fabs(x);
+    double u = q * 0.0139332362248817;
+    u = u * q;
+    u = u + 0.757118539838817;
+    u = u * q;
+    u = u * a;
+    u = u + (a + 0.773062670268356);
+    u = u * x;
+    return u / (std::fabs(u) + 0.795956503022967);
+}
+
+const double kToneB[2][11] = {
+    {0.078915119171143, 0.147879251443463, 0.012599601601818, 0.019512582080113, -0.008908523527327,
+     -0.036932751900855, -0.071052320665821, -0.045998424719119, -0.023427973565, 0.024347853485174,
+     0.024675129719174},
+    {0.080582853974573, 0.15945312926773, 0.010933199359605, 0.018336966517931, -0.041560883611149,
+     -0.066258089882184, -0.080719951527616, -0.029571162438856, 0.010490482455403,
+     0.057425925714936, 0.050576560895682},
+};
+const double kToneA[2][10] = {
+    {2.221618712585955, -1.65135118717392, 0.265428681326281, 0.170402342684136, -0.180371453956776,
+     0.41706534470631, -0.556810105641119, 0.499439821124975, -0.332709190922508,
+     0.110397649448363},
+    {2.327504780169619, -2.10621373624878, 1.11016428292072, -0.837458622667882, 0.905464089952015,
+     -0.801964544728381, 0.697285642919321, -0.56578025317785, 0.279683496231263,
+     -0.057989981211733},
+};
+
+const int kFadeScales[7] = {16, 8, 4, 2, 1, 16, 16};
+const int kSecondBankRows[4][4] = {{0, 0, 0, 0}, {5, 5, 0, 0}, {6, 5, 0, 0}, {6, 6, 5, 0}};
+
+} // namespace
+
+// Delay lines.
+
+int ReferenceProcessor::DelayLine::DelayFor(int row, int pitchClass) const {
+    const double samples = sampleRate / TunedDelayLine::NoteFrequency(row, pitchClass);
+    if (!(samples < 6999)) {
+        return 6999;
+    }
+    return samples < 1.0 ? 1 : static_cast<int>(samples);
+}
+
+double ReferenceProcessor::DelayLine::Step(int index, double x) {
+    std::vector<double>& samples = buffers[index];
+    int& write = writePositions[index];
+    if (feedbackMode) {
+        const double v = samples[((write - delays[index]) % 7000 + 7000) % 7000] * feedback + x;
+        samples[write] = v;
+        write = (write + 1) % 7000;
+        return v;
+    }
+    samples[write] = x;
+    write = (write + 1) % 7000;
+    return samples[((write - delays[index]) % 7000 + 7000) % 7000];
+}
+
+double ReferenceProcessor::DelayLine::Process(double x) {
+    if (!fading) {
+        return Step(current, x);
+    }
+    taps[0] = Step(0, x);
+    taps[1] = Step(1, x);
+    const double y = fadeInGain * taps[current] + fadeOutGain * taps[other];
+    const int n = fadeCount;
+    if (n < fadeOutLength) {
+        fadeOutGain -= fadeOutStep;
+    }
+    if (n >= fadeInStart) {
+        fadeInGain += fadeInStep;
+    }
+    fadeCount = n + 1;
+    if (fadeCount >= fadeLength) {
+        fadeCount = 0;
+        fadeInGain = 1.0;
+        fading = false;
+        fadeOutGain = 0.0;
+    }
+    return y;
+}
+
+void ReferenceProcessor::DelayLine::StartFade() {
+    std::swap(current, other);
+    fadeInGain = 0.0;
+    fadeOutGain = 1.0;
+    fadeCount = 0;
+    fading = true;
+}
+
+void ReferenceProcessor::DelayLine::SetOctave(int row) {
+    octave = row;
+    if (!fading) {
+        delays[other] = DelayFor(row, note);
+        StartFade();
+    }
+    UpdateFade();
+}
+
+void ReferenceProcessor::DelayLine::RetuneTo(int pitchClass) {
+    if (fading) {
+        return;
+    }
+    note = pitchClass;
+    delays[other] = DelayFor(octave, pitchClass);
+    StartFade();
+}
+
+void ReferenceProcessor::DelayLine::Prepare(double rate, bool comb) {
+    sampleRate = rate;
+    feedbackMode = comb;
+    delays[0] = delays[1] = DelayFor(octave, note);
+    UpdateFade();
+}
+
+void ReferenceProcessor::DelayLine::UpdateFade() {
+    const int scale = kFadeScales[octave];
+    fadeLength = scale * 1400;
+    fadeInStart = scale * 400;
+    fadeOutLength = scale * 1200;
+    fadeInStep = 1.0 / (fadeLength - fadeInStart);
+    fadeOutStep = 1.0 / fadeOutLength;
+}
+
+// Network.
+
+ReferenceProcessor::Network::Network() {
+    highPass.DesignHighPass(60.0, sampleRate);
+    for (int k = 0; k < 4; ++k) {
+        bank1[k].SetOctave(2);
+        bank1[k].feedback = 0.98;
+        bank2[k].SetOctave(0);
+        bank2[k].feedback = 0.98;
+    }
+}
+
+void ReferenceProcessor::Network::SetSampleRate(double rate) {
+    sampleRate = rate;
+    highPass.DesignHighPass(60.0, rate);
+    for (int k = 0; k < 4; ++k) {
+        bank1[k].Prepare(rate, true);
+        bank2[k].Prepare(rate, false);
+    }
+}
+
+void ReferenceProcessor::Network::SetTimeMode(int mode) {
+    timeMode = mode;
+    bank2Gain = mode > 0 ? 0.17857142857142858 : 1.0;
+    if (mode >= 1 && mode <= 4) {
+        for (int k = 0; k < 4; ++k) {
+            bank2[k].SetOctave(kSecondBankRows[mode - 1][k]);
+        }
+    }
+}
+
+void ReferenceProcessor::Network::Retune(const double profile[12], int channel) {
+    for (int i = 0; i < 12; ++i) {
+        weights[i] = profile[i] * 3.0;
+    }
+    for (int k = 0; k < 4; ++k) {
+        if (weights[notes[k]] <= 0.0) {
+            pending[k] = true;
+        }
+    }
+    const int step = channel == 0 ? 1 : -1;
+    for (int k = 0; k < 4; ++k) {
+        if (!pending[k]) {
+            continue;
+        }
+        const int start = notes[k];
+        for (int i = 0; i < 12; ++i) {
+            const int cand = ((start + i * step) % 12 + 12) % 12;
+            const bool differs =
+                cand != notes[0] || cand != notes[1] || cand != notes[2] || cand != notes[3];
+            if (weights[cand] > 0.0 && differs) {
+                notes[k] = cand;
+                bank1[k].RetuneTo(cand);
+                if (timeMode >= 1) {
+                    bank2[k].RetuneTo(cand);
+                }
+                pending[k] = false;
+                break;
+            }
+        }
+    }
+}
+
+// Tone filter.
+
+double ReferenceProcessor::Tone::Process(double v) {
+    inputHistory[0] = v;
+    double feedForward = 0.0;
+    for (int i = 0; i <= 10; ++i) {
+        feedForward += kToneB[set][i] * inputHistory[i];
+    }
+    for (int i = 10; i >= 1; --i) {
+        inputHistory[i] = inputHistory[i - 1];
+    }
+    double feedBack = 0.0;
+    for (int i = 1; i <= 10; ++i) {
+        feedBack += kToneA[set][i - 1] * outputHistory[i - 1];
+    }
+    for (int i = 9; i >= 1; --i) {
+        outputHistory[i] = outputHistory[i - 1];
+    }
+    const double y = feedBack + feedForward;
+    outputHistory[0] = y;
+    return y * 0.3;
+}
+
+// Analyser.
+
+ReferenceProcessor::Analyser::Analyser() {
+    for (Biquad& f : inputFilters) {
+        f.DesignLowPass(900.0, 48000.0);
+    }
+}
+
+void ReferenceProcessor::Analyser::SetSampleRate(double rate) {
+    for (Biquad& f : inputFilters) {
+        f.DesignLowPass(900.0, rate);
+    }
+    double analysisRate = 2400.0;
+    switch (TruncateRate(rate)) {
+    case 44100:
+        decimation = 20;
+        analysisRate = 2205.0;
+        break;
+    case 48000:
+        decimation = 20;
+        break;
+    case 88200:
+        decimation = 40;
+        analysisRate = 2205.0;
+        break;
+    case 96000:
+        decimation = 40;
+        break;
+    case 192000:
+        decimation = 80;
+        break;
+    case 384000:
+        decimation = 160;
+        break;
+    default:
+        break;
+    }
+    cqt.SetAnalysisRate(analysisRate);
+}
+
+bool ReferenceProcessor::Analyser::ProcessSample(double x, double profileOut[12]) {
+    const double y = Step(inputFilters[2], Step(inputFilters[1], Step(inputFilters[0], x)));
+    if (phase == 0) {
+        ring[writePos] = y;
+        ++writePos;
+        ++sinceAnalysis;
+    }
+    if (++phase >= decimation) {
+        phase = 0;
+    }
+    if (writePos >= 256) {
+        writePos = 0;
+    }
+    if (sinceAnalysis < 255) {
+        return false;
+    }
+    sinceAnalysis = 0;
+    for (int k = 0; k < 256; ++k) {
+        frame[k] = ring[((writePos - 1 + k) % 256 + 256) % 256];
+    }
+    std::fill(std::begin(noteLevels), std::end(noteLevels), 0.0);
+    cqt.Analyse(frame, noteLevels);
+    std::fill(std::begin(profile), std::end(profile), 0.0);
+    for (int n = 0; n < 60; ++n) {
+        profile[n % 12] += noteLevels[n];
+    }
+    for (int n = 0; n < 12; ++n) {
+        profile[n] += 0.5 * profile[(n + 7) % 12];
+        profile[n] += 0.01 * profile[(n + 4) % 12];
+    }
+    double sum = 0.0;
+    for (double p : profile) {
+        sum += p;
+    }
+    const double mean = sum / 12.0;
+    for (int i = 0; i < 12; ++i) {
+        profile[i] -= mean;
+        profile[i] = (1.0 - 0.4) * profile[i] + 0.4 * previousProfile[i];
+        previousProfile[i] = profile[i];
+        profileOut[i] = profile[i];
+    }
+    return true;
+}
+
+// The processor.
+
+ReferenceProcessor::ReferenceProcessor(double hostSampleRate) {
+    Reset(hostSampleRate);
+}
+
+int ReferenceProcessor::FirstBankRow() const {
+    return std::clamp(reverbPitch, 0, 4);
+}
+
+void ReferenceProcessor::Reset(double hostSampleRate) {
+    sampleRate = hostSampleRate;
+    const WetPathRate rate = LookUpWetPathRate(sampleRate);
+    rateFactor = rate.rateFactor;
+    for (int ch = 0; ch < 2; ++ch) {
+        analysers[ch].SetSampleRate(sampleRate);
+        networks[ch].SetSampleRate(rate.baseRate);
+        tones[ch].set = TruncateRate(rate.baseRate) == 44100 ? 1 : 0;
+        antiAlias[ch].DesignLowPass(7000.0, sampleRate);
+        interpolation[ch][0].DesignLowPass(7000.0, sampleRate);
+        interpolation[ch][1].DesignLowPass(7000.0, sampleRate);
+        decimationCounters[ch] = 1;
+        std::fill(std::begin(pitchProfile[ch]), std::end(pitchProfile[ch]), 0.0);
+        for (DelayLine& line : networks[ch].bank1) {
+            line.SetOctave(FirstBankRow());
+            line.feedback = CombFeedback();
+        }
+        networks[ch].SetTimeMode(reverbTime);
+    }
+}
+
+void ReferenceProcessor::SetReverbDepth(double depth) {
+    reverbDepth = depth;
+    for (Network& network : networks) {
+        for (DelayLine& line : network.bank1) {
+            line.feedback = CombFeedback();
+        }
+    }
+}
+
+void ReferenceProcessor::SetReverbPitch(int row) {
+    reverbPitch = row;
+    for (Network& network : networks) {
+        for (DelayLine& line : network.bank1) {
+            line.SetOctave(FirstBankRow());
+        }
+    }
+}
+
+void ReferenceProcessor::SetReverbTime(int mode) {
+    reverbTime = mode;
+    for (Network& network : networks) {
+        network.SetTimeMode(mode);
+    }
+}
+
+void ReferenceProcessor::ProcessBlock(const double* const* inputs, double* const* outputs,
+                                      int frames, bool secondInputMissing) {
+    // The whole block's input first, so that in place the second channel reads the host's
+    // input and not the first channel's cross-feed.
+    for (int ch = 0; ch < 2; ++ch) {
+        inputCopy[ch].assign(inputs[ch], inputs[ch] + frames);
+    }
+    const double M = masterVolume;
+    const double W = stereoWidth;
+    const int channels = stereo ? 2 : 1;
+    for (int ch = 0; ch < channels; ++ch) {
+        Network& network = networks[ch];
+        for (int j = 0; j < frames; ++j) {
+            double e;
+            if (secondInputMissing != stereo) {
+                e = inputCopy[ch][j];
+            } else if (secondInputMissing) {
+                e = inputCopy[0][j];
+            } else {
+                e = (inputCopy[1][j] + inputCopy[0][j]) * 0.5;
+            }
+            if (analysers[ch].ProcessSample(e, pitchProfile[ch])) {
+                network.Retune(pitchProfile[ch], ch);
+            }
+            const double h = rateFactor >= 2 ? Step(antiAlias[ch], e) : e;
+            double m = 0.0;
+            if (decimationCounters[ch] < rateFactor) {
+                ++decimationCounters[ch];
+            } else {
+                decimationCounters[ch] = 1;
+                double sum = 0.0;
+                for (DelayLine& line : network.bank1) {
+                    sum += line.Process(h);
+                }
+                double w = Saturate(0.25 * sum);
+                w = Step(network.highPass, w);
+                if (network.timeMode >= 1) {
+                    const double y = w;
+                    double total = 0.0;
+                    for (DelayLine& line : network.bank2) {
+                        total = total + line.Process(y) + y;
+                    }
+                    w = total * network.bank2Gain;
+                }
+                m = tones[ch].Process(w * reverbVolume);
+            }
+            if (rateFactor > 1) {
+                m = Step(interpolation[ch][1], Step(interpolation[ch][0], m)) * rateFactor;
+            }
+            const double dry = e;
+            const double wet = m;
+            if (!stereo) {
+                outputs[0][j] = outputs[1][j] = ((1.0 - mix) * dry + mix * wet) * M;
+            } else if (ch == 0) {
+                outputs[0][j] = ((1.0 - mix) * dry + mix * wet * (W + 0.5)) * M;
+                outputs[1][j] = wet * mix * M * (0.5 - W);
+            } else {
+                outputs[0][j] += wet * mix * M * (0.5 - W);
+                outputs[1][j] += ((1.0 - mix) * dry + mix * wet * (W + 0.5)) * M;
+            }
+        }
+    }
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/Biquad.h"
+#include "engine/ConstantQTransform.h"
+
+// The block processor written the plain way, sample by sample and stage by stage in the
+// documented order, with its own copies of the per-sample code of every stage (filter
+// sections, delay lines, network, saturator, tone filter, analyser). Designs, note tables and
+// the constant-Q transform are shared with the engine. Tests render through it and through the
+// engine's optimised processor and require the same doubles.
+class ReferenceProcessor {
+public:
+    explicit ReferenceProcessor(double hostSampleRate);
+
+    void Reset(double hostSampleRate);
+    // Inputs and outputs may share memory.
+    void ProcessBlock(const double* const* inputs, double* const* outputs, int frames,
+                      bool secondInputMissing);
+
+    void SetMix(double value) { mix = value; }
+    void SetMasterVolume(double value) { masterVolume = value; }
+    void SetReverbVolume(double value) { reverbVolume = value; }
+    void SetStereoWidth(double value) { stereoWidth = value; }
+    void SetStereo(bool on) { stereo = on; }
+    void SetReverbDepth(double depth);
+    void SetReverbPitch(int row);
+    void SetReverbTime(int mode);
+
+private:
+    struct DelayLine {
+        bool feedbackMode = true;
+        double sampleRate = 48000.0;
+        std::vector<double> buffers[2] = {std::vector<double>(7000, 0.0),
+                                          std::vector<double>(7000, 0.0)};
+        int writePositions[2] = {0, 0};
+        int octave = 2;
+        int note = 0;
+        int current = 0;
+        int other = 1;
+        double taps[2] = {0.0, 0.0};
+        int delays[2] = {1, 1};
+        bool fading = false;
+        int fadeCount = 0;
+        double fadeInGain = 1.0;
+        double fadeOutGain = 0.0;
+        int fadeLength = 0, fadeInStart = 0, fadeOutLength = 0;
+        double fadeInStep = 0.0, fadeOutStep = 0.0;
+        double feedback = 0.0;
+
+        DelayLine() { UpdateFade(); }
+        int DelayFor(int row, int pitchClass) const;
+        double Step(int index, double x);
+        double Process(double x);
+        void StartFade();
+        void SetOctave(int row);
+        void RetuneTo(int pitchClass);
+        void Prepare(double rate, bool comb);
+        void UpdateFade();
+    };
+
+    struct Network {
+        double sampleRate = 48000.0;
+        int notes[4] = {0, 1, 2, 3};
+        double weights[12] = {};
+        bool pending[4] = {};
+        DelayLine bank1[4];
+        DelayLine bank2[4];
+        Biquad highPass;
+        int timeMode = 0;
+        double bank2Gain = 1.0;
+
+        Network();
+        void SetSampleRate(double rate);
+        void SetTimeMode(int mode);
+        void Retune(const double profile[12], int channel);
+    };
+
+    struct Tone {
+        int set = 0;
+        double inputHistory[11] = {};
+        double outputHistory[10] = {};
+        double Process(double v);
+    };
+
+    struct Analyser {
+        int decimation = 20;
+        Biquad inputFilters[3];
+        double ring[256] = {};
+        int writePos = 0;
+        int phase = 0;
+        int sinceAnalysis = 0;
+        ConstantQTransform cqt;
+        double frame[256] = {};
+        double noteLevels[60] = {};
+        double profile[12] = {};
+        double previousProfile[12] = {};
+
+        Analyser();
+        void SetSampleRate(double rate);
+        bool ProcessSample(double x, double profileOut[12]);
+    };
+
+    int FirstBankRow() const;
+    double CombFeedback() const { return reverbDepth < 1.0 ? reverbDepth : 0.9999; }
+
+    double sampleRate = 44100.0;
+    double mix = 0.0;
+    double masterVolume = 1.0;
+    bool stereo = true;
+    double reverbDepth = 0.0;
+    double reverbVolume = 1.0;
+    int reverbPitch = 1;
+    double stereoWidth = 1.0;
+    int reverbTime = 0;
+    int rateFactor = 1;
+    Analyser analysers[2];
+    double pitchProfile[2][12] = {};
+    Network networks[2];
+    Tone tones[2];
+    Biquad antiAlias[2];
+    Biquad interpolation[2][2];
+    int decimationCounters[2] = {1, 1};
+    std::vector<double> inputCopy[2];
+};
