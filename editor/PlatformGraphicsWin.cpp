@@ -1,0 +1,11 @@
+#include "editor/PlatformGraphics.h"
+
+#include "editor/IGraphicsWin.h"
+
+#include <new>
+
+// Windows editors open a real child window in the host's HWND; images and the window class
+// come from the plug-in DLL that InitDll recorded.
+IGraphics* CreatePlatformGraphics(IPlugBase& plug, int width, int height, int framesPerSecond) {
+    return new (std::nothrow) IGraphicsWin(&plug, width, height, framesPerSecond);
+}
