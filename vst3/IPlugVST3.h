@@ -53,6 +53,11 @@ public:
     Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id,
                                                         Steinberg::Vst::ParamValue valueNormalized,
                                                         Steinberg::Vst::String128 string) override;
+    // UI thread; no lock. The SDK's conversion of the "Preset" text throws on text that is not
+    // valid UTF-16; here that text is refused instead.
+    Steinberg::tresult PLUGIN_API
+    getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* string,
+                          Steinberg::Vst::ParamValue& valueNormalized) override;
     // UI thread; no lock.
     Steinberg::Vst::ParamValue PLUGIN_API normalizedParamToPlain(
         Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized) override;

@@ -80,6 +80,20 @@ tresult PLUGIN_API IPlugVST3::getParamStringByValue(ParamID id, ParamValue value
     return kResultOk;
 }
 
+tresult PLUGIN_API IPlugVST3::getParamValueByString(ParamID id, TChar* string,
+                                                    ParamValue& valueNormalized) {
+    if (string == nullptr) {
+        return kInvalidArgument;
+    }
+    // No exception may leave the module: the text conversion inside the SDK's parameters
+    // throws std::range_error on a lone surrogate.
+    try {
+        return SingleComponentEffect::getParamValueByString(id, string, valueNormalized);
+    } catch (...) {
+        return kResultFalse;
+    }
+}
+
 ParamValue PLUGIN_API IPlugVST3::normalizedParamToPlain(ParamID id, ParamValue valueNormalized) {
     if (id == kBypassParamId) {
         // The list's own conversion casts without a range check; this is the same result

@@ -2,7 +2,9 @@
 
 #include "tools/vst3host/Utf16Text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 using namespace Steinberg;
@@ -103,6 +105,24 @@ TEST_F(Parameters, TextsReadAsLeadingNumbersAndBypassAsItsListEntries) {
         EXPECT_EQ(Controller()->getParamValueByString(c.id, text, value), c.result) << c.text;
         EXPECT_DOUBLE_EQ(value, c.normalized) << c.text;
     }
+}
+
+TEST_F(Parameters, TextThatIsNotUtf16IsRefusedWithoutAnException) {
+    // A lone surrogate: the SDK's own text conversion of the "Preset" parameter throws on it.
+    const TChar broken[] = {0xD800, '1', 0};
+    for (ParamID id : {kPresetId, kBypassId, static_cast<ParamID>(kMixId)}) {
+        String128 text = {};
+        std::copy(std::begin(broken), std::end(broken), text);
+        ParamValue value = -1.0;
+        const tresult result = Controller()->getParamValueByString(id, text, value);
+        if (result == kResultOk) {
+            EXPECT_TRUE(value >= 0.0 && value <= 1.0) << id;
+        }
+    }
+    String128 text = {};
+    std::copy(std::begin(broken), std::end(broken), text);
+    ParamValue value = -1.0;
+    EXPECT_EQ(Controller()->getParamValueByString(kPresetId, text, value), kResultFalse);
 }
 
 TEST_F(Parameters, ConversionsFollowTheRecordsCurves) {
