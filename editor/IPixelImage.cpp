@@ -3,13 +3,6 @@
 #include <cstddef>
 #include <new>
 
-namespace {
-
-// Keeps a hostile size from overflowing the allocation (256 MB of pixels at most).
-constexpr long long kMaxPixels = 1LL << 26;
-
-} // namespace
-
 IPixelImage* IPixelImage::Create(int width, int height) {
     if (width <= 0 || height <= 0 ||
         static_cast<long long>(width) * static_cast<long long>(height) > kMaxPixels) {

@@ -7,7 +7,11 @@
 // drawing surface share this form.
 class IPixelImage {
 public:
-    // Null when the size is not positive or the memory is not available.
+    // The most pixels an image may have (256 MB of them), so that a hostile size cannot
+    // overflow an allocation or claim gigabytes.
+    static constexpr long long kMaxPixels = 1LL << 26;
+
+    // Null when the size is not positive, above kMaxPixels or the memory is not available.
     static IPixelImage* Create(int width, int height);
     ~IPixelImage();
 

@@ -75,6 +75,11 @@ bool DecodeRows(DecodeState* state, MemoryReader* reader) {
     int colorType = 0;
     png_get_IHDR(png, info, &state->width, &state->height, &bitDepth, &colorType, nullptr, nullptr,
                  nullptr);
+    // Refused before the rows are allocated: a header of a few bytes can claim gigabytes, which
+    // the image would refuse only after they were taken.
+    if (static_cast<long long>(state->width) * state->height > IPixelImage::kMaxPixels) {
+        return false;
+    }
     if (colorType == PNG_COLOR_TYPE_PALETTE) {
         png_set_palette_to_rgb(png);
     }
