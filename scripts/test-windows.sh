@@ -24,6 +24,10 @@ build="$1"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "test-windows: creating the Wine prefix $WINEPREFIX"
     wineboot -i >/dev/null 2>&1
+    # One virtual desktop for every window: no window manager is needed, and top-level windows
+    # come and go without waiting for the X server.
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1
     wineserver -w
 fi
 # Start the server and the prefix's services here, with no output attached: processes that a

@@ -1,0 +1,439 @@
+// The editor in a real Win32 window, as a Windows host embeds it: the DLL's view attached to a
+// host window, window messages posted to the editor's child window, and the pixels it shows.
+
+#include "tests/windows/HostWindow.h"
+#include "tests/windows/ReferenceEditor.h"
+
+#include "tools/vst3host/HostApplication.h"
+#include "tools/vst3host/PluginInstance.h"
+#include "tools/vst3host/RecordingComponentHandler.h"
+#include "tools/vst3host/Vst3Module.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Steinberg;
+using Kind = ComponentHandlerCall::Kind;
+
+namespace {
+
+constexpr int kEditorWidth = 665;
+constexpr int kEditorHeight = 140;
+
+// Centres of the controls in editor pixels (each control is 64 x 64, 20 pixels from the top).
+struct ControlSpot {
+    int paramId;
+    int x;
+    int y;
+};
+constexpr ControlSpot kMixKnob = {0, 532, 52};
+constexpr ControlSpot kDepthKnob = {3, 292, 52};
+constexpr ControlSpot kWidthKnob = {6, 132, 52};
+constexpr ControlSpot kPitchSwitch = {4, 372, 52};
+
+Vst3Module& Module() {
+    static std::unique_ptr<Vst3Module> module = [] {
+        std::string error;
+        std::unique_ptr<Vst3Module> loaded = Vst3Module::Load(TIDEWELL_BUNDLE_PATH, error);
+        if (loaded == nullptr) {
+            ADD_FAILURE() << error;
+        }
+        return loaded;
+    }();
+    return *module;
+}
+
+bool WindowClassRegistered() {
+    WNDCLASSA info;
+    return ::GetClassInfoA(static_cast<HINSTANCE>(Module().Handle()), "IPlugWndClass", &info) !=
+           FALSE;
+}
+
+LPARAM Point(int x, int y) {
+    return MAKELPARAM(x, y);
+}
+
+// One plug-in instance with a recording component handler and its editor view in a host window.
+class EmbeddedEditor {
+public:
+    EmbeddedEditor() : host(new HostApplication("Wine Test Host")) {
+        std::string error;
+        instance = PluginInstance::Create(Module(), host, error);
+        if (instance == nullptr) {
+            ADD_FAILURE() << error;
+            return;
+        }
+        instance->Controller()->setComponentHandler(handler);
+        view = instance->Controller()->createView("editor");
+    }
+    ~EmbeddedEditor() {
+        Detach();
+        if (view != nullptr) {
+            view->release();
+        }
+        if (instance != nullptr) {
+            instance->Controller()->setComponentHandler(nullptr);
+        }
+        instance.reset();
+        handler->release();
+        host->release();
+    }
+    EmbeddedEditor(const EmbeddedEditor&) = delete;
+    EmbeddedEditor& operator=(const EmbeddedEditor&) = delete;
+
+    bool Attach() {
+        if (view == nullptr || view->attached(frame.Handle(), kPlatformTypeHWND) != kResultOk) {
+            return false;
+        }
+        attached = true;
+        // Painted, and past the first timer ticks, which take over the values handed to the
+        // editor while it opened.
+        return PumpUntil([this] { return Window() != nullptr && !HasUpdate(); }) && Settle();
+    }
+    void Detach() {
+        if (attached) {
+            view->removed();
+            attached = false;
+        }
+    }
+
+    HWND Window() const {
+        return ::FindWindowExA(frame.Handle(), nullptr, "IPlugWndClass", nullptr);
+    }
+    bool HasUpdate() const {
+        RECT update;
+        return ::GetUpdateRect(Window(), &update, FALSE) != FALSE;
+    }
+
+    void Post(UINT message, WPARAM wParam, LPARAM lParam) {
+        ::PostMessageA(Window(), message, wParam, lParam);
+        PumpMessages();
+    }
+    void Press(const ControlSpot& spot, UINT down = WM_LBUTTONDOWN, WPARAM buttons = MK_LBUTTON) {
+        Post(down, buttons, Point(spot.x, spot.y));
+    }
+    void Release(const ControlSpot& spot, UINT up = WM_LBUTTONUP) {
+        Post(up, 0, Point(spot.x, spot.y));
+    }
+    void DragTo(int x, int y) { Post(WM_MOUSEMOVE, MK_LBUTTON, Point(x, y)); }
+    // The wheel message carries screen coordinates.
+    void Wheel(const ControlSpot& spot, int delta) {
+        POINT screen = {spot.x, spot.y};
+        ::ClientToScreen(Window(), &screen);
+        Post(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<SHORT>(delta))),
+             Point(screen.x, screen.y));
+    }
+    // Waits for the next redraw timer ticks to have painted what changed.
+    bool Settle() {
+        const size_t ticks = 3;
+        for (size_t i = 0; i < ticks; ++i) {
+            MSG message;
+            const DWORD start = ::GetTickCount();
+            while (::GetTickCount() - start < 45) {
+                while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                    ::DispatchMessageA(&message);
+                }
+                ::Sleep(2);
+            }
+        }
+        return !HasUpdate();
+    }
+
+    std::vector<ComponentHandlerCall> Calls() const { return handler->Calls(); }
+    std::vector<ComponentHandlerCall> CallsOf(Kind kind) const {
+        std::vector<ComponentHandlerCall> picked;
+        for (const ComponentHandlerCall& call : handler->Calls()) {
+            if (call.kind == kind) {
+                picked.push_back(call);
+            }
+        }
+        return picked;
+    }
+    void ClearCalls() { handler->Clear(); }
+
+    double Normalized(int id) const { return instance->Controller()->getParamNormalized(id); }
+    std::vector<double> AllNormalized() const {
+        std::vector<double> values;
+        for (int id = 0; id < 8; ++id) {
+            values.push_back(Normalized(id));
+        }
+        return values;
+    }
+
+    IPlugView* View() const { return view; }
+    HostWindow& Frame() { return frame; }
+
+private:
+    HostWindow frame;
+    HostApplication* host;
+    RecordingComponentHandler* handler = new RecordingComponentHandler();
+    std::unique_ptr<PluginInstance> instance;
+    IPlugView* view = nullptr;
+    bool attached = false;
+};
+
+// RGB of every pixel of the window; the alpha byte of the screen means nothing.
+std::vector<uint32_t> WindowPixels(HWND window) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(kEditorWidth) * kEditorHeight, 0);
+    HDC windowDc = ::GetDC(window);
+    HDC memory = ::CreateCompatibleDC(windowDc);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = kEditorWidth;
+    info.bmiHeader.biHeight = -kEditorHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, kEditorWidth, kEditorHeight, windowDc, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    const auto* source = static_cast<const uint32_t*>(bits);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = source[i] & 0x00FFFFFFu;
+    }
+    ::SelectObject(memory, previous);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(window, windowDc);
+    return pixels;
+}
+
+// Number of pixels that differ, and the first of them.
+struct PixelDifference {
+    int count = 0;
+    int firstX = -1;
+    int firstY = -1;
+};
+PixelDifference Compare(const std::vector<uint32_t>& shown, const std::vector<uint32_t>& expected) {
+    PixelDifference difference;
+    for (size_t i = 0; i < shown.size() && i < expected.size(); ++i) {
+        if (shown[i] != expected[i]) {
+            if (difference.count++ == 0) {
+                difference.firstX = static_cast<int>(i % kEditorWidth);
+                difference.firstY = static_cast<int>(i / kEditorWidth);
+            }
+        }
+    }
+    return difference;
+}
+
+void ExpectShows(EmbeddedEditor& editor) {
+    const std::vector<uint32_t> expected = ReferenceEditorPixels(editor.AllNormalized());
+    const PixelDifference difference = Compare(WindowPixels(editor.Window()), expected);
+    EXPECT_EQ(difference.count, 0)
+        << "first at (" << difference.firstX << ", " << difference.firstY << ")";
+}
+
+class EditorWindow : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(WindowClassRegistered()); }
+    void TearDown() override { EXPECT_FALSE(WindowClassRegistered()); }
+};
+
+} // namespace
+
+TEST_F(EditorWindow, ViewEmbedsIntoHwndParentsAtTheEditorsSize) {
+    EmbeddedEditor editor;
+    ASSERT_NE(editor.View(), nullptr);
+    EXPECT_EQ(editor.View()->isPlatformTypeSupported(kPlatformTypeHWND), kResultOk);
+    EXPECT_EQ(editor.View()->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultFalse);
+    ViewRect size;
+    ASSERT_EQ(editor.View()->getSize(&size), kResultOk);
+    EXPECT_EQ(size.getWidth(), kEditorWidth);
+    EXPECT_EQ(size.getHeight(), kEditorHeight);
+}
+
+TEST_F(EditorWindow, OpensAsVisibleChildWindowOfTheHostWindow) {
+    EmbeddedEditor editor;
+    ASSERT_TRUE(editor.Attach());
+    HWND window = editor.Window();
+    ASSERT_NE(window, nullptr);
+    char title[32] = {};
+    ::GetWindowTextA(window, title, sizeof(title));
+    EXPECT_STREQ(title, "IPlug");
+    EXPECT_EQ(::GetParent(window), editor.Frame().Handle());
+    const LONG style = ::GetWindowLongA(window, GWL_STYLE);
+    EXPECT_NE(style & WS_CHILD, 0);
+    EXPECT_NE(style & WS_VISIBLE, 0);
+    RECT client;
+    ::GetClientRect(window, &client);
+    EXPECT_EQ(client.right - client.left, kEditorWidth);
+    EXPECT_EQ(client.bottom - client.top, kEditorHeight);
+    EXPECT_TRUE(WindowClassRegistered());
+
+    editor.Detach();
+    EXPECT_EQ(editor.Window(), nullptr);
+    EXPECT_FALSE(::IsWindow(window));
+}
+
+TEST_F(EditorWindow, ShowsExactlyTheOffscreenPicture) {
+    EmbeddedEditor editor;
+    ASSERT_TRUE(editor.Attach());
+    ExpectShows(editor);
+}
+
+TEST_F(EditorWindow, DragOnKnobIsOneGestureThroughTheComponentHandler) {
+    EmbeddedEditor editor;
+    ASSERT_TRUE(editor.Attach());
+    const double before = editor.Normalized(kMixKnob.paramId);
+    editor.Press(kMixKnob);
+    EXPECT_EQ(::GetCapture(), editor.Window());
+    editor.DragTo(kMixKnob.x, kMixKnob.y - 16);
+    editor.DragTo(kMixKnob.x, kMixKnob.y - 32);
+    editor.Release(kMixKnob);
+    EXPECT_EQ(::GetCapture(), nullptr);
+
+    const std::vector<ComponentHandlerCall> calls = editor.Calls();
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls.front().kind, Kind::kBeginEdit);
+    EXPECT_EQ(calls.front().id, static_cast<Vst::ParamID>(kMixKnob.paramId));
+    EXPECT_EQ(calls.back().kind, Kind::kEndEdit);
+    EXPECT_EQ(calls.back().id, static_cast<Vst::ParamID>(kMixKnob.paramId));
+    double last = before;
+    for (size_t i = 1; i + 1 < calls.size(); ++i) {
+        ASSERT_EQ(calls[i].kind, Kind::kPerformEdit);
+        EXPECT_EQ(calls[i].id, static_cast<Vst::ParamID>(kMixKnob.paramId));
+        EXPECT_GT(calls[i].value, last) << "moving up raises the value";
+        last = calls[i].value;
+    }
+    EXPECT_DOUBLE_EQ(editor.Normalized(kMixKnob.paramId), last);
+
+    // The new value reaches the screen with the next timer ticks.
+    ASSERT_TRUE(editor.Settle());
+    ExpectShows(editor);
+}
+
+TEST_F(EditorWindow, MovesWithoutCaptureChangeNothing) {
+    EmbeddedEditor editor;
+    ASSERT_TRUE(editor.Attach());
+    editor.Post(WM_MOUSEMOVE, MK_LBUTTON, Point(kMixKnob.x, kMixKnob.y - 20));
+    editor.Post(WM_MOUSEMOVE, 0, Point(kMixKnob.x, kMixKnob.y - 30));
+    EXPECT_TRUE(editor.Calls().empty());
+}
+
+TEST_F(EditorWindow, WheelNotchesAreWholeMultiplesOf120AtTheScreenPosition) {
+    struct Case {
+        int delta;
+        int notches;
+    };
+    const Case cases[] = {{120, 1}, {240, 2}, {-240, -2}, {60, 0}};
+    for (const Case& c : cases) {
+        EmbeddedEditor editor;
+        ASSERT_TRUE(editor.Attach());
+        // Away from the origin, so that a position not made relative to the window misses.
+        editor.Frame().MoveTo(140, 90);
+        const double before = editor.Normalized(kDepthKnob.paramId);
+        editor.Wheel(kDepthKnob, c.delta);
+        const std::vector<ComponentHandlerCall> edits = editor.CallsOf(Kind::kPerformEdit);
+        ASSERT_EQ(edits.size(), 1u) << c.delta;
+        EXPECT_EQ(edits[0].id, static_cast<Vst::ParamID>(kDepthKnob.paramId)) << c.delta;
+        EXPECT_NEAR(edits[0].value, before + c.notches * 0.01, 1e-9) << c.delta;
+    }
+}
+
+TEST_F(EditorWindow, MiddleButtonHoldsAGestureUntilReleased) {
+    EmbeddedEditor editor;
+    ASSERT_TRUE(editor.Attach());
+    editor.Press(kWidthKnob, WM_MBUTTONDOWN, MK_MBUTTON);
+    EXPECT_EQ(::GetCapture(), editor.Window());
+    ASSERT_EQ(editor.CallsOf(Kind::kBeginEdit).size(), 1u);
+    EXPECT_EQ(editor.CallsOf(Kind::kBeginEdit)[0].id,
+              static_cast<Vst::ParamID>(kWidthKnob.paramId));
+    EXPECT_TRUE(editor.CallsOf(Kind::kEndEdit).empty());
+    editor.Release(kWidthKnob, WM_MBUTTONUP);
+    EXPECT_EQ(::GetCapture(), nullptr);
+    ASSERT_EQ(editor.CallsOf(Kind::kEndEdit).size(), 1u);
+    EXPECT_EQ(editor.CallsOf(Kind::kEndEdit)[0].id, static_cast<Vst::ParamID>(kWidthKnob.paramId));
+}
+
+TEST_F(EditorWindow, ClicksAndDoubleClicksStepTheSwitch) {
+    EmbeddedEditor editor;
+    ASSERT_TRUE(editor.Attach());
+    const double before = editor.Normalized(kPitchSwitch.paramId);
+    editor.Press(kPitchSwitch);
+    editor.Release(kPitchSwitch);
+    const double afterClick = editor.Normalized(kPitchSwitch.paramId);
+    EXPECT_NEAR(afterClick, before + 0.25, 1e-9);
+    editor.Post(WM_LBUTTONDBLCLK, MK_LBUTTON, Point(kPitchSwitch.x, kPitchSwitch.y));
+    editor.Release(kPitchSwitch);
+    EXPECT_NEAR(editor.Normalized(kPitchSwitch.paramId), afterClick + 0.25, 1e-9);
+}
+
+TEST_F(EditorWindow, DoubleClickOnKnobReturnsItToItsDefault) {
+    EmbeddedEditor editor;
+    ASSERT_TRUE(editor.Attach());
+    const double initial = editor.Normalized(kMixKnob.paramId);
+    editor.Wheel(kMixKnob, 600);
+    ASSERT_NE(editor.Normalized(kMixKnob.paramId), initial);
+    editor.Post(WM_LBUTTONDBLCLK, MK_LBUTTON, Point(kMixKnob.x, kMixKnob.y));
+    EXPECT_DOUBLE_EQ(editor.Normalized(kMixKnob.paramId), initial);
+}
+
+TEST_F(EditorWindow, RightPressAsksTheHostForItsParameterMenu) {
+    EmbeddedEditor editor;
+    ASSERT_TRUE(editor.Attach());
+    editor.Press(kMixKnob, WM_RBUTTONDOWN, MK_RBUTTON);
+    editor.Release(kMixKnob, WM_RBUTTONUP);
+    const std::vector<ComponentHandlerCall> menus = editor.CallsOf(Kind::kCreateContextMenu);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].id, static_cast<Vst::ParamID>(kMixKnob.paramId));
+    EXPECT_TRUE(editor.CallsOf(Kind::kPerformEdit).empty());
+}
+
+TEST_F(EditorWindow, KeysNoControlTakesReachTheHostsTopLevelWindow) {
+    EmbeddedEditor editor;
+    ASSERT_TRUE(editor.Attach());
+    editor.Post(WM_KEYDOWN, VK_F5, 0);
+    editor.Post(WM_KEYUP, VK_F5, 0);
+    editor.Post(WM_KEYDOWN, 'Q', 0);
+    const std::vector<HostWindow::Key> keys = editor.Frame().Keys();
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0].message, static_cast<UINT>(WM_KEYDOWN));
+    EXPECT_EQ(keys[0].virtualKey, static_cast<WPARAM>(VK_F5));
+    EXPECT_EQ(keys[1].message, static_cast<UINT>(WM_KEYUP));
+    EXPECT_EQ(keys[2].virtualKey, static_cast<WPARAM>('Q'));
+}
+
+TEST_F(EditorWindow, TwoInstancesShareTheClassAndCloseIndependently) {
+    auto first = std::make_unique<EmbeddedEditor>();
+    EmbeddedEditor second;
+    ASSERT_TRUE(first->Attach());
+    ASSERT_TRUE(second.Attach());
+    EXPECT_NE(first->Window(), second.Window());
+    EXPECT_TRUE(WindowClassRegistered());
+
+    first->Detach();
+    EXPECT_TRUE(WindowClassRegistered()) << "the second window still needs the class";
+    const double before = second.Normalized(kMixKnob.paramId);
+    second.Wheel(kMixKnob, 120);
+    EXPECT_NEAR(second.Normalized(kMixKnob.paramId), before + 0.01, 1e-9);
+    ASSERT_TRUE(second.Settle());
+    ExpectShows(second);
+    first.reset();
+
+    second.Detach();
+    EXPECT_FALSE(WindowClassRegistered());
+}
+
+TEST_F(EditorWindow, ReopenedEditorShowsTheSameValues) {
+    EmbeddedEditor editor;
+    ASSERT_TRUE(editor.Attach());
+    editor.Wheel(kWidthKnob, 480);
+    const std::vector<double> values = editor.AllNormalized();
+    editor.Detach();
+    EXPECT_FALSE(WindowClassRegistered());
+
+    ASSERT_TRUE(editor.Attach());
+    EXPECT_TRUE(WindowClassRegistered());
+    EXPECT_EQ(editor.AllNormalized(), values);
+    ExpectShows(editor);
+}
