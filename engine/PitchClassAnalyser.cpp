@@ -72,6 +72,42 @@ void PitchClassAnalyser::ProcessSample(double x, bool& ready, double profileOut[
     }
 }
 
+int PitchClassAnalyser::TakeFiltered(const double* filtered, int stride, int count,
+                                     double profileOut[12]) {
+    // Only the samples taken into the ring (phase 0) change anything but the phase, so the
+    // others are stepped over in one go.
+    int j = 0;
+    while (j < count) {
+        if (phase != 0) {
+            const int untilTaken = phase + 1 >= decimation ? 1 : decimation - phase;
+            if (untilTaken > count - j) {
+                phase += count - j;
+                return -1;
+            }
+            j += untilTaken;
+            phase = 0;
+            continue;
+        }
+        ring[writePos] = filtered[j * stride];
+        ++writePos;
+        ++sinceAnalysis;
+        phase = 1 >= decimation ? 0 : 1;
+        if (writePos >= kRingLength) {
+            writePos = 0;
+        }
+        if (sinceAnalysis >= kSamplesPerAnalysis) {
+            sinceAnalysis = 0;
+            Analyse();
+            for (int i = 0; i < 12; ++i) {
+                profileOut[i] = profile[i];
+            }
+            return j;
+        }
+        ++j;
+    }
+    return -1;
+}
+
 void PitchClassAnalyser::Analyse() {
     // The frame starts with the newest sample, followed by the oldest through the second newest.
     for (int k = 0; k < kRingLength; ++k) {

@@ -18,6 +18,13 @@ public:
     // the profile, otherwise clears ready and leaves profileOut alone.
     void ProcessSample(double x, bool& ready, double profileOut[12]);
 
+    // The same as ProcessSample for a run of samples whose input filters the caller has
+    // already run (filtered[j * stride] is sample j's filter output; InputFilters gives the
+    // sections). Stops after the sample that completes an analysis and returns its index
+    // (the profile is written), or returns -1 after count samples without one.
+    int TakeFiltered(const double* filtered, int stride, int count, double profileOut[12]);
+    Biquad* InputFilters() { return inputFilters; }
+
     int Decimation() const { return decimation; }
     double SampleRate() const { return sampleRate; }
     double AnalysisRate() const { return cqt.AnalysisRate(); }

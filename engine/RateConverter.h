@@ -34,6 +34,11 @@ public:
 
     int RateFactor() const { return rateFactor; }
 
+    // For processing both channels' converters as one.
+    Biquad& AntiAliasFilter() { return antiAliasFilter; }
+    Biquad& InterpolationFilter(int index) { return interpolationFilters[index]; }
+    int& DecimationCounter() { return decimationCounter; }
+
 private:
     int rateFactor = 1;
     Biquad antiAliasFilter;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/RateTable.h"
-#include "engine/SoftSaturate.h"
 
 namespace {
 
@@ -76,70 +75,294 @@ void TidewellProcessor::ProcessBlock(const double* const* inputs, double* const*
     channelCount = stereo ? 2 : 1;
     for (int first = 0; first < frames; first += kPassFrames) {
         const int count = std::min(kPassFrames, frames - first);
-        std::copy(inputs[0] + first, inputs[0] + first + count, passInputs[0]);
-        std::copy(inputs[1] + first, inputs[1] + first + count, passInputs[1]);
+        TakeInputs(inputs, first, count, secondInputMissing);
         ProcessPass(first, count, secondInputMissing, outputs);
     }
 }
 
-double TidewellProcessor::WetSample(int ch, double h) {
-    ResonatorNetwork& network = networks[ch];
-    double sum = 0.0;
-    for (TunedDelayLine& line : network.bank1) {
-        sum += line.Process(h);
-    }
-    double w = SoftSaturate(0.25 * sum);
-    w = network.highPass.Process(w);
-    if (network.TimeMode() >= 1) {
-        const double y = w;
-        double total = 0.0;
-        for (TunedDelayLine& line : network.bank2) {
-            total = total + line.Process(y) + y;
+void TidewellProcessor::TakeInputs(const double* const* inputs, int first, int frames,
+                                   bool secondInputMissing) {
+    const double* in0 = inputs[0] + first;
+    const double* in1 = inputs[1] + first;
+    if (secondInputMissing != stereo) {
+        // Each channel its own input; with "Stereo Switch" off only channel 0 runs.
+        const double* second = stereo ? in1 : in0;
+        for (int j = 0; j < frames; ++j) {
+            passInputs[j] = Lanes{in0[j], second[j]};
         }
-        w = total * network.Bank2Gain();
+    } else if (secondInputMissing) {
+        for (int j = 0; j < frames; ++j) {
+            passInputs[j] = Splat(in0[j]);
+        }
+    } else {
+        for (int j = 0; j < frames; ++j) {
+            passInputs[j] = Splat((in1[j] + in0[j]) * 0.5);
+        }
     }
-    wetValue[ch] = w;
-    return toneFilters[ch].Process(w * reverbVolume);
+}
+
+void TidewellProcessor::RunAnalysers(int frames, int analysisAt[kChannelCount]) {
+    // The input filters of both channels as one (with one channel, lane 1 only mirrors it).
+    LaneBiquad filters[3];
+    Biquad* first = analysers[0].InputFilters();
+    Biquad* second = analysers[stereo ? 1 : 0].InputFilters();
+    for (int i = 0; i < 3; ++i) {
+        filters[i].Load(first[i], second[i]);
+    }
+    for (int j = 0; j < frames; ++j) {
+        analysisInputs[j] =
+            filters[2].Process(filters[1].Process(filters[0].Process(passInputs[j])));
+    }
+    for (int ch = 0; ch < channelCount; ++ch) {
+        Biquad* sections = analysers[ch].InputFilters();
+        for (int i = 0; i < 3; ++i) {
+            filters[i].Store(ch, sections[i]);
+        }
+        const double* filtered = reinterpret_cast<const double*>(analysisInputs) + ch;
+        const int at = analysers[ch].TakeFiltered(filtered, 2, frames, pitchProfile[ch]);
+        analysisAt[ch] = at;
+        if (at >= 0 && at + 1 < frames) {
+            analysers[ch].TakeFiltered(filtered + 2 * (at + 1), 2, frames - at - 1,
+                                       pitchProfile[ch]);
+        }
+        profileReady[ch] = at == frames - 1;
+    }
 }
 
 void TidewellProcessor::ProcessPass(int first, int frames, bool secondInputMissing,
                                     double* const* outputs) {
+    (void)secondInputMissing; // already applied when the inputs were taken
+    int analysisAt[kChannelCount] = {-1, -1};
+    RunAnalysers(frames, analysisAt);
+    double* out0 = outputs[0] + first;
+    double* out1 = outputs[1] + first;
+    if (!stereo) {
+        RunWetPathFor<LaneMode::kMono>(frames, analysisAt, out0, out1);
+        return;
+    }
+    // Both channels in lanes need them in step: the same decimation phase and second-bank
+    // mode. (They part only after "Stereo Switch" was off for a number of frames that is not a
+    // multiple of the rate factor.)
+    if (rateConverters[0].DecimationCounter() == rateConverters[1].DecimationCounter() &&
+        (networks[0].TimeMode() >= 1) == (networks[1].TimeMode() >= 1)) {
+        RunWetPathFor<LaneMode::kBoth>(frames, analysisAt, out0, out1);
+    } else {
+        RunWetPathFor<LaneMode::kFirstOfTwo>(frames, analysisAt, out0, out1);
+        RunWetPathFor<LaneMode::kSecondOfTwo>(frames, analysisAt, out0, out1);
+    }
+}
+
+template <TidewellProcessor::LaneMode mode>
+void TidewellProcessor::RunWetPathFor(int frames, const int analysisAt[kChannelCount], double* out0,
+                                      double* out1) {
+    const int ch = mode == LaneMode::kSecondOfTwo ? 1 : 0;
+    const bool secondBank = networks[ch].TimeMode() >= 1;
+    if (rateFactor > 1) {
+        if (secondBank) {
+            RunWetPath<mode, true, true>(frames, analysisAt, out0, out1);
+        } else {
+            RunWetPath<mode, true, false>(frames, analysisAt, out0, out1);
+        }
+    } else if (secondBank) {
+        RunWetPath<mode, false, true>(frames, analysisAt, out0, out1);
+    } else {
+        RunWetPath<mode, false, false>(frames, analysisAt, out0, out1);
+    }
+}
+
+template <TidewellProcessor::LaneMode mode, bool decimated, bool secondBank>
+void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCount], double* out0,
+                                   double* out1) {
+    constexpr bool both = mode == LaneMode::kBoth;
+    constexpr int kLines = ResonatorNetwork::kLineCount;
+    const int c0 = mode == LaneMode::kSecondOfTwo ? 1 : 0;
+    const int c1 = both ? 1 : c0;
+    ResonatorNetwork& n0 = networks[c0];
+    ResonatorNetwork& n1 = networks[c1];
+    RateConverter& r0 = rateConverters[c0];
+    RateConverter& r1 = rateConverters[c1];
+
+    LaneBiquad highPass, antiAlias, interpolation0, interpolation1;
+    highPass.Load(n0.highPass, n1.highPass);
+    if (decimated) {
+        antiAlias.Load(r0.AntiAliasFilter(), r1.AntiAliasFilter());
+        interpolation0.Load(r0.InterpolationFilter(0), r1.InterpolationFilter(0));
+        interpolation1.Load(r0.InterpolationFilter(1), r1.InterpolationFilter(1));
+    }
+    toneLanes.Begin(toneFilters[c0], toneFilters[c1]);
+    const int factor = rateFactor;
+    const double scale = factor;
+    int counter = r0.DecimationCounter();
+    const Lanes bank2Gain = Lanes{n0.Bank2Gain(), n1.Bank2Gain()};
+    const double dryGain = 1.0 - mix;
+    const double ownWidth = stereoWidth + 0.5;
+    const double crossWidth = 0.5 - stereoWidth;
     const double M = masterVolume;
-    const double W = stereoWidth;
-    for (int ch = 0; ch < channelCount; ++ch) {
-        double* out0 = outputs[0] + first;
-        double* out1 = outputs[1] + first;
-        for (int j = 0; j < frames; ++j) {
-            double e;
-            if (secondInputMissing != stereo) {
-                e = passInputs[ch][j];
-            } else if (secondInputMissing) {
-                e = passInputs[0][j];
-            } else {
-                e = (passInputs[1][j] + passInputs[0][j]) * 0.5;
-            }
+    const double wetGain = mix;
+    const double volume = reverbVolume;
+    int toneSample = 0;
+    Lanes lastWet = Splat(0.0);
 
-            analysers[ch].ProcessSample(e, profileReady[ch], pitchProfile[ch]);
-            if (profileReady[ch]) {
-                networks[ch].Retune(pitchProfile[ch], ch);
-            }
+    // Writes frame j of the mix from its input lanes e and wet lanes m.
+    auto mixFrame = [&](int j, Lanes e, Lanes m) {
+        if (mode == LaneMode::kMono) {
+            out0[j] = out1[j] = ((dryGain * e + wetGain * m) * M)[0];
+            return;
+        }
+        const Lanes own = (dryGain * e + wetGain * m * ownWidth) * M;
+        const Lanes cross = m * wetGain * M * crossWidth;
+        if (both) {
+            out0[j] = own[0] + cross[1];
+            out1[j] = cross[0] + own[1];
+        } else if (mode == LaneMode::kFirstOfTwo) {
+            out0[j] = own[0];
+            out1[j] = cross[0];
+        } else {
+            out0[j] += cross[0];
+            out1[j] += own[0];
+        }
+    };
 
-            RateConverter& converter = rateConverters[ch];
-            const double h = converter.AntiAlias(e);
-            const double m =
-                converter.Interpolate(converter.TakeWetSample() ? WetSample(ch, h) : 0.0);
+    const int at0 = analysisAt[c0];
+    const int at1 = both ? analysisAt[1] : -1;
+    for (int begin = 0; begin < frames;) {
+        // A finished analysis retunes its network before that frame's wet sample.
+        if (begin == at0) {
+            n0.Retune(pitchProfile[c0], c0);
+        }
+        if (both && begin == at1) {
+            n1.Retune(pitchProfile[1], 1);
+        }
+        int end = frames;
+        if (at0 > begin && at0 < end) {
+            end = at0;
+        }
+        if (at1 > begin && at1 < end) {
+            end = at1;
+        }
 
-            const double dry = e;
-            const double wet = m;
-            if (!stereo) {
-                out0[j] = out1[j] = ((1.0 - mix) * dry + mix * wet) * M;
-            } else if (ch == 0) {
-                out0[j] = ((1.0 - mix) * dry + mix * wet * (W + 0.5)) * M;
-                out1[j] = wet * mix * M * (0.5 - W);
-            } else {
-                out0[j] += wet * mix * M * (0.5 - W);
-                out1[j] += ((1.0 - mix) * dry + mix * wet * (W + 0.5)) * M;
+        // The wet path's input samples of the stretch, in lanes.
+        const int counterAtBegin = counter;
+        int wetCount = 0;
+        const Lanes* h = passInputs + begin;
+        if (decimated) {
+            for (int j = begin; j < end; ++j) {
+                const Lanes e = both ? passInputs[j] : Splat(passInputs[j][c0]);
+                const Lanes filtered = antiAlias.Process(e);
+                if (counter >= factor) {
+                    counter = 1;
+                    wetInputs[wetCount++] = filtered;
+                } else {
+                    ++counter;
+                }
             }
+            h = wetInputs;
+        } else {
+            wetCount = end - begin;
+            if (!both) {
+                for (int t = 0; t < wetCount; ++t) {
+                    wetInputs[t] = Splat(passInputs[begin + t][c0]);
+                }
+                h = wetInputs;
+            }
+        }
+
+        // The first bank, line by line over the stretch, summed in line order per channel.
+        for (int t = 0; t < wetCount; ++t) {
+            lineSums[t] = Splat(0.0);
+        }
+        const double* hd = reinterpret_cast<const double*>(h);
+        double* sums = reinterpret_cast<double*>(lineSums);
+        for (int k = 0; k < kLines; ++k) {
+            n0.bank1[k].AddRun<false>(hd, 2, sums, wetCount);
+            if (both) {
+                n1.bank1[k].AddRun<false>(hd + 1, 2, sums + 1, wetCount);
+            }
+        }
+        if (!both) {
+            for (int t = 0; t < wetCount; ++t) {
+                lineSums[t] = Splat(lineSums[t][0]);
+            }
+        }
+
+        if (secondBank) {
+            for (int t = 0; t < wetCount; ++t) {
+                wetValues[t] = highPass.Process(SoftSaturateLanes(0.25 * lineSums[t]));
+                lineSums[t] = Splat(0.0);
+            }
+            const double* y = reinterpret_cast<const double*>(wetValues);
+            for (int k = 0; k < kLines; ++k) {
+                n0.bank2[k].AddRun<true>(y, 2, sums, wetCount);
+                if (both) {
+                    n1.bank2[k].AddRun<true>(y + 1, 2, sums + 1, wetCount);
+                }
+            }
+            for (int t = 0; t < wetCount; ++t) {
+                const Lanes total = both ? lineSums[t] : Splat(lineSums[t][0]);
+                wetValues[t] = total * bank2Gain;
+            }
+        }
+
+        if (!decimated) {
+            // Saturation, high-pass, tone filter and mix in one loop, so that the tone filter's
+            // recursion overlaps the rest.
+            for (int t = 0; t < wetCount; ++t) {
+                const Lanes w = secondBank
+                                    ? wetValues[t]
+                                    : highPass.Process(SoftSaturateLanes(0.25 * lineSums[t]));
+                lastWet = w;
+                const Lanes m = toneLanes.Process(toneSample++, w * volume);
+                const int j = begin + t;
+                mixFrame(j, both ? passInputs[j] : Splat(passInputs[j][c0]), m);
+            }
+        } else {
+            for (int t = 0; t < wetCount; ++t) {
+                const Lanes w = secondBank
+                                    ? wetValues[t]
+                                    : highPass.Process(SoftSaturateLanes(0.25 * lineSums[t]));
+                lastWet = w;
+                wetValues[t] = toneLanes.Process(toneSample++, w * volume);
+            }
+            // Zero stuffing and interpolation at the host rate.
+            int local = counterAtBegin;
+            int t = 0;
+            for (int j = begin; j < end; ++j) {
+                Lanes m = Splat(0.0);
+                if (local >= factor) {
+                    local = 1;
+                    m = wetValues[t++];
+                } else {
+                    ++local;
+                }
+                m = interpolation1.Process(interpolation0.Process(m)) * scale;
+                mixFrame(j, both ? passInputs[j] : Splat(passInputs[j][c0]), m);
+            }
+        }
+        begin = end;
+    }
+
+    highPass.Store(0, n0.highPass);
+    toneLanes.End(0, toneFilters[c0]);
+    if (decimated) {
+        antiAlias.Store(0, r0.AntiAliasFilter());
+        interpolation0.Store(0, r0.InterpolationFilter(0));
+        interpolation1.Store(0, r0.InterpolationFilter(1));
+    }
+    r0.DecimationCounter() = counter;
+    if (toneSample > 0) {
+        wetValue[c0] = lastWet[0];
+    }
+    if (both) {
+        highPass.Store(1, n1.highPass);
+        toneLanes.End(1, toneFilters[1]);
+        if (decimated) {
+            antiAlias.Store(1, r1.AntiAliasFilter());
+            interpolation0.Store(1, r1.InterpolationFilter(0));
+            interpolation1.Store(1, r1.InterpolationFilter(1));
+        }
+        r1.DecimationCounter() = counter;
+        if (toneSample > 0) {
+            wetValue[1] = lastWet[1];
         }
     }
 }

@@ -3,7 +3,9 @@
 #include "engine/PitchClassAnalyser.h"
 #include "engine/RateConverter.h"
 #include "engine/ResonatorNetwork.h"
+#include "engine/StereoLanes.h"
 #include "engine/ToneFilter.h"
+#include "engine/ToneFilterLanes.h"
 
 // The effect's signal processing for one instance: per channel an analyser that retunes a
 // resonator network, rate conversion around the wet path, saturation, tone filter and the
@@ -54,12 +56,27 @@ public:
     const ToneFilter& Tone(int ch) const { return toneFilters[ch]; }
 
 private:
-    // Frames handled per pass over the channels; the inputs of a pass are copied first so
-    // that in-place processing reads the host's input, not channel 0's cross-feed.
+    // Frames handled per pass over the channels; the inputs of a pass are taken first so that
+    // in-place processing reads the host's input, not channel 0's cross-feed. A pass holds at
+    // most one analysis per channel (an analysis needs 255 x at least 20 host samples).
     static constexpr int kPassFrames = 256;
+    static_assert(kPassFrames < 255 * 20, "one analysis per pass and channel");
+
+    // Which channels a run of the wet path carries in its lanes and how it writes the mix.
+    enum class LaneMode {
+        kBoth,       // stereo: channel 0 in lane 0, channel 1 in lane 1
+        kMono,       // "Stereo Switch" off: channel 0 only
+        kFirstOfTwo, // stereo, channels one after the other: channel 0 ...
+        kSecondOfTwo // ... then channel 1 (its lane 0 carries channel 1)
+    };
 
     void ProcessPass(int first, int frames, bool secondInputMissing, double* const* outputs);
-    double WetSample(int ch, double h);
+    void TakeInputs(const double* const* inputs, int first, int frames, bool secondInputMissing);
+    void RunAnalysers(int frames, int analysisAt[kChannelCount]);
+    template <LaneMode mode, bool decimated, bool secondBank>
+    void RunWetPath(int frames, const int analysisAt[kChannelCount], double* out0, double* out1);
+    template <LaneMode mode>
+    void RunWetPathFor(int frames, const int analysisAt[kChannelCount], double* out0, double* out1);
     int FirstBankRow() const;
     double CombFeedback() const { return reverbDepth < 1.0 ? reverbDepth : 0.9999; }
 
@@ -81,5 +98,12 @@ private:
     int rateFactor = 1;
     RateConverter rateConverters[kChannelCount];
     int channelCount = 1;
-    double passInputs[kChannelCount][kPassFrames] = {};
+    // Per pass: the input sample e of each channel (lane), the analysers' filter outputs.
+    Lanes passInputs[kPassFrames] = {};
+    Lanes analysisInputs[kPassFrames] = {};
+    // Per stretch of wet samples: inputs, first- (or second-) bank sums, wet values.
+    Lanes wetInputs[kPassFrames] = {};
+    Lanes lineSums[kPassFrames] = {};
+    Lanes wetValues[kPassFrames] = {};
+    ToneFilterLanes toneLanes;
 };

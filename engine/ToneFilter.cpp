@@ -26,6 +26,14 @@ const double kFeedBack[2][ToneFilter::kOrder] = {
 
 } // namespace
 
+const double* ToneFilter::FeedForwardCoefficients(int set) {
+    return kFeedForward[set];
+}
+
+const double* ToneFilter::FeedBackCoefficients(int set) {
+    return kFeedBack[set];
+}
+
 void ToneFilter::SetBaseRate(double rate) {
     baseRate = rate;
     coefficientSet = TruncateRate(rate) == 44100 ? 1 : 0;

@@ -14,7 +14,14 @@ public:
     int CoefficientSet() const { return coefficientSet; }
     double LastOutput() const { return lastOutput; }
 
+    // b0..b10 and a1..a10 of a coefficient set.
+    static const double* FeedForwardCoefficients(int set);
+    static const double* FeedBackCoefficients(int set);
+
 private:
+    // Runs both channels' filters as one and keeps their state in between.
+    friend class ToneFilterLanes;
+
     double baseRate = 48000.0;
     int coefficientSet = 0;
     double inputHistory[kOrder + 1] = {};

@@ -52,36 +52,7 @@ int TunedDelayLine::DelayFor(int row, int pitchClass) const {
     return samples < 1.0 ? 1 : static_cast<int>(samples);
 }
 
-double TunedDelayLine::StepBuffer(int index, double x) {
-    Buffer& buffer = buffers[index];
-    int readPosition = buffer.writePosition - delays[index];
-    if (feedbackMode) {
-        if (readPosition < 0) {
-            readPosition += kBufferLength;
-        }
-        const double v = buffer.samples[readPosition] * feedback + x;
-        buffer.samples[buffer.writePosition] = v;
-        if (++buffer.writePosition >= kBufferLength) {
-            buffer.writePosition = 0;
-        }
-        return v;
-    }
-    buffer.samples[buffer.writePosition] = x;
-    if (++buffer.writePosition >= kBufferLength) {
-        buffer.writePosition = 0;
-    }
-    readPosition = buffer.writePosition - delays[index];
-    if (readPosition < 0) {
-        readPosition += kBufferLength;
-    }
-    return buffer.samples[readPosition];
-}
-
-double TunedDelayLine::Process(double x) {
-    if (!fading) {
-        output = StepBuffer(current, x);
-        return output;
-    }
+double TunedDelayLine::ProcessFading(double x) {
     taps[0] = StepBuffer(0, x);
     taps[1] = StepBuffer(1, x);
     const double y = fadeInGain * taps[current] + fadeOutGain * taps[other];

@@ -10,7 +10,19 @@ public:
 
     TunedDelayLine();
 
-    double Process(double x);
+    double Process(double x) {
+        if (!fading) {
+            output = StepBuffer(current, x);
+            return output;
+        }
+        return ProcessFading(x);
+    }
+
+    // Process over a run: acc[t * stride] += Process(x[t * stride]) for t = 0..count-1, or with
+    // withInput acc = acc + Process(x) + x. The same arithmetic as sample by sample; the steady
+    // (not fading) stretches run without per-sample branches.
+    template <bool withInput>
+    void AddRun(const double* x, int stride, double* acc, int count);
 
     // Moves the line to another octave row; starts a crossfade unless one is running.
     void SetOctave(int row);
@@ -46,7 +58,25 @@ private:
         int writePosition;
     };
 
-    double StepBuffer(int index, double x);
+    // One sample through one buffer; the read index wraps without a division or a branch.
+    double StepBuffer(int index, double x) {
+        Buffer& buffer = buffers[index];
+        const int write = buffer.writePosition;
+        const int next = write + 1 < kBufferLength ? write + 1 : 0;
+        buffer.writePosition = next;
+        if (feedbackMode) {
+            const int read = Wrap(write - delays[index]);
+            const double v = buffer.samples[read] * feedback + x;
+            buffer.samples[write] = v;
+            return v;
+        }
+        buffer.samples[write] = x;
+        return buffer.samples[Wrap(next - delays[index])];
+    }
+    static int Wrap(int position) { return position < 0 ? position + kBufferLength : position; }
+    double ProcessFading(double x);
+    template <bool withInput>
+    int AddSteady(const double* x, int stride, double* acc, int count);
     void StartFade();
     void UpdateFadeParameters();
 
@@ -70,3 +100,61 @@ private:
     double fadeInStep = 0.0;
     double fadeOutStep = 0.0;
 };
+
+template <bool withInput>
+void TunedDelayLine::AddRun(const double* x, int stride, double* acc, int count) {
+    int t = 0;
+    while (t < count && fading) {
+        const double y = ProcessFading(x[t * stride]);
+        acc[t * stride] = withInput ? acc[t * stride] + y + x[t * stride] : acc[t * stride] + y;
+        ++t;
+    }
+    if (t < count) {
+        t += AddSteady<withInput>(x + t * stride, stride, acc + t * stride, count - t);
+    }
+}
+
+template <bool withInput>
+int TunedDelayLine::AddSteady(const double* x, int stride, double* acc, int count) {
+    Buffer& buffer = buffers[current];
+    double* samples = buffer.samples;
+    int write = buffer.writePosition;
+    const int delay = delays[current];
+    // The buffer step reads delay samples back (a comb) or delay - 1 after the write.
+    int read = Wrap((feedbackMode ? write : (write + 1 < kBufferLength ? write + 1 : 0)) - delay);
+    double y = output;
+    int t = 0;
+    while (t < count) {
+        // Stretches in which neither position wraps.
+        int n = count - t;
+        n = n < kBufferLength - write ? n : kBufferLength - write;
+        n = n < kBufferLength - read ? n : kBufferLength - read;
+        double* w = samples + write;
+        const double* r = samples + read;
+        if (feedbackMode) {
+            for (int i = 0; i < n; ++i) {
+                const double in = x[(t + i) * stride];
+                y = r[i] * feedback + in;
+                w[i] = y;
+                double& a = acc[(t + i) * stride];
+                a = withInput ? a + y + in : a + y;
+            }
+        } else {
+            for (int i = 0; i < n; ++i) {
+                const double in = x[(t + i) * stride];
+                w[i] = in;
+                y = r[i];
+                double& a = acc[(t + i) * stride];
+                a = withInput ? a + y + in : a + y;
+            }
+        }
+        t += n;
+        write += n;
+        read += n;
+        write = write < kBufferLength ? write : 0;
+        read = read < kBufferLength ? read : 0;
+    }
+    buffer.writePosition = write;
+    output = y;
+    return count;
+}

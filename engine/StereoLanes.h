@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/Biquad.h"
+
+// Two doubles worked on lane by lane in one SIMD register: lane 0 carries channel 0, lane 1
+// channel 1. Every operation is the lane-wise IEEE operation of the scalar code (the build
+// forbids contraction into fused multiply-adds), so each lane holds exactly the doubles the
+// scalar stage would compute, in the same order.
+typedef double Lanes __attribute__((vector_size(16), may_alias));
+typedef long long LaneBits __attribute__((vector_size(16)));
+
+inline Lanes Splat(double x) {
+    return Lanes{x, x};
+}
+
+inline Lanes Abs(Lanes x) {
+    return reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(x) &
+                                   LaneBits{0x7fffffffffffffffLL, 0x7fffffffffffffffLL});
+}
+
+// Lane-wise a ? b : c for the mask of a comparison.
+template <typename Mask>
+inline Lanes Select(Mask comparison, Lanes b, Lanes c) {
+    const LaneBits mask = reinterpret_cast<LaneBits>(comparison);
+    return reinterpret_cast<Lanes>((mask & reinterpret_cast<LaneBits>(b)) |
+                                   (~mask & reinterpret_cast<LaneBits>(c)));
+}
+
+// The saturator of SoftSaturate, lane by lane.
+inline Lanes SoftSaturateLanes(Lanes x) {
+    const Lanes q = x * x;
+    const Lanes a = Abs(x);
+    Lanes u = q * 0.0139332362248817;
+    u = u * q;
+    u = u + 0.757118539838817;
+    u = u * q;
+    u = u * a;
+    u = u + (a + 0.773062670268356);
+    u = u * x;
+    const Lanes r = u / (Abs(u) + 0.795956503022967);
+    // Large inputs are answered directly, as in the scalar form.
+    return Select(x >= 1e6, Splat(1.0), Select(x <= -1e6, Splat(-1.0), r));
+}
+
+// Two Biquad sections, one per lane, run as one.
+struct LaneBiquad {
+    Lanes a1, a2, b0, b1, b2, w1, w2;
+
+    void Load(const Biquad& first, const Biquad& second) {
+        a1 = Lanes{first.a1, second.a1};
+        a2 = Lanes{first.a2, second.a2};
+        b0 = Lanes{first.b0, second.b0};
+        b1 = Lanes{first.b1, second.b1};
+        b2 = Lanes{first.b2, second.b2};
+        w1 = Lanes{first.w1, second.w1};
+        w2 = Lanes{first.w2, second.w2};
+    }
+    // The state of one lane back into its section (w0 always equals w1 after a step).
+    void Store(int lane, Biquad& section) const {
+        section.w0 = section.w1 = w1[lane];
+        section.w2 = w2[lane];
+    }
+    Lanes Process(Lanes x) {
+        const Lanes w = x - a1 * w1 - a2 * w2;
+        const Lanes y = b0 * w + b1 * w1 + b2 * w2;
+        w2 = w1;
+        w1 = w;
+        return y;
+    }
+};

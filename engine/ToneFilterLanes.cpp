@@ -1,0 +1,41 @@
+#include "engine/ToneFilterLanes.h"
+
+void ToneFilterLanes::Begin(const ToneFilter& first, const ToneFilter& second) {
+    constexpr int N = ToneFilter::kOrder;
+    const double* b0 = ToneFilter::FeedForwardCoefficients(first.coefficientSet);
+    const double* b1 = ToneFilter::FeedForwardCoefficients(second.coefficientSet);
+    const double* a0 = ToneFilter::FeedBackCoefficients(first.coefficientSet);
+    const double* a1 = ToneFilter::FeedBackCoefficients(second.coefficientSet);
+    for (int i = 0; i <= N; ++i) {
+        b[i] = Lanes{b0[i], b1[i]};
+    }
+    for (int i = 0; i < N; ++i) {
+        a[i] = Lanes{a0[i], a1[i]};
+    }
+    gain = Lanes{first.outputGain, second.outputGain};
+    // inputHistory[i] is x[n - i] for i >= 1 at the next call, outputHistory[i] is y[n - 1 - i].
+    for (int i = 1; i <= N; ++i) {
+        inputs[N - i] = Lanes{first.inputHistory[i], second.inputHistory[i]};
+        outputs[N - i] = Lanes{first.outputHistory[i - 1], second.outputHistory[i - 1]};
+    }
+    lastOutput = outputs[N - 1];
+    count = 0;
+}
+
+void ToneFilterLanes::End(int lane, ToneFilter& filter) const {
+    constexpr int N = ToneFilter::kOrder;
+    if (count == 0) {
+        return;
+    }
+    const int last = count - 1 + N; // index of the newest sample
+    filter.inputHistory[0] = inputs[last][lane];
+    for (int i = 1; i <= N; ++i) {
+        filter.inputHistory[i] = inputs[last + 1 - i][lane];
+    }
+    for (int i = 0; i < N; ++i) {
+        filter.outputHistory[i] = outputs[last - i][lane];
+    }
+    filter.feedForwardSum = lastFeedForward[lane];
+    filter.feedBackSum = lastFeedBack[lane];
+    filter.lastOutput = lastOutput[lane];
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/StereoLanes.h"
+#include "engine/ToneFilter.h"
+
+// The two channels' tone filters run as one over a stretch of samples. The histories live in
+// straight arrays for the stretch (nothing is shifted): sample t's input is at inputs[t + 10]
+// and its result at outputs[t + 10], with the filters' stored histories in front.
+class ToneFilterLanes {
+public:
+    static constexpr int kMaxSamples = 256;
+
+    // Takes both filters' coefficients and histories. A single filter may be given twice.
+    void Begin(const ToneFilter& first, const ToneFilter& second);
+    // Writes one lane's state back into its filter after count samples (none: unchanged).
+    void End(int lane, ToneFilter& filter) const;
+
+    // Processes sample t of the stretch (t counts from 0, at most kMaxSamples - 1).
+    Lanes Process(int t, Lanes v) {
+        Lanes* x = inputs + t + ToneFilter::kOrder;
+        const Lanes* y = outputs + t + ToneFilter::kOrder;
+        x[0] = v;
+        Lanes ff = Splat(0.0);
+        for (int i = 0; i <= ToneFilter::kOrder; ++i) {
+            ff += b[i] * x[-i];
+        }
+        // The recursion is the chain that sets the speed, so its first term starts the sum
+        // without the exact "0 +": a1 is positive in both sets and the history is never -0,
+        // so 0 + a1 * y[n-1] is bit for bit a1 * y[n-1].
+        Lanes fb = a[0] * lastOutput;
+        for (int i = 2; i <= ToneFilter::kOrder; ++i) {
+            fb += a[i - 1] * y[-i];
+        }
+        const Lanes out = fb + ff;
+        outputs[t + ToneFilter::kOrder] = out;
+        lastOutput = out;
+        lastFeedForward = ff;
+        lastFeedBack = fb;
+        count = t + 1;
+        return out * gain;
+    }
+
+private:
+    Lanes b[ToneFilter::kOrder + 1];
+    Lanes a[ToneFilter::kOrder];
+    Lanes gain;
+    Lanes lastOutput, lastFeedForward, lastFeedBack;
+    int count = 0;
+    Lanes inputs[kMaxSamples + ToneFilter::kOrder];
+    Lanes outputs[kMaxSamples + ToneFilter::kOrder];
+};
