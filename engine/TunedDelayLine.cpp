@@ -52,28 +52,6 @@ int TunedDelayLine::DelayFor(int row, int pitchClass) const {
     return samples < 1.0 ? 1 : static_cast<int>(samples);
 }
 
-double TunedDelayLine::ProcessFading(double x) {
-    taps[0] = StepBuffer(0, x);
-    taps[1] = StepBuffer(1, x);
-    const double y = fadeInGain * taps[current] + fadeOutGain * taps[other];
-    output = y;
-    const int n = fadeCount;
-    if (n < fadeOutLength) {
-        fadeOutGain -= fadeOutStep;
-    }
-    if (n >= fadeInStart) {
-        fadeInGain += fadeInStep;
-    }
-    fadeCount = n + 1;
-    if (fadeCount >= fadeLength) {
-        fadeCount = 0;
-        fadeInGain = 1.0;
-        fading = false;
-        fadeOutGain = 0.0;
-    }
-    return y;
-}
-
 void TunedDelayLine::StartFade() {
     const int previous = current;
     current = other;
