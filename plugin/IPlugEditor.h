@@ -1,5 +1,7 @@
 #pragma once
 
+class IEditorEventLoop;
+
 // What the plug-in core needs of its editor. The editor implements it; the core owns the
 // editor object and deletes it through this interface.
 class IPlugEditor {
@@ -19,4 +21,11 @@ public:
     virtual int EditorHeight() const { return 0; }
     virtual void* OpenWindow(void* /*parent*/) { return nullptr; }
     virtual void CloseWindow() {}
+    // UI thread. The host's event loop for the window's timer and display events, borrowed
+    // until it is replaced or forgotten (null: the host offers none). Given before OpenWindow;
+    // an open window moves its registrations to the new loop.
+    virtual void SetEventLoop(IEditorEventLoop* /*loop*/) {}
+    // UI thread. Withdraws every registration with loop and stops using it, if it is the loop
+    // in use; the window, if open, stays open without one.
+    virtual void ForgetEventLoop(IEditorEventLoop* /*loop*/) {}
 };

@@ -1,6 +1,11 @@
 #include "vst3/IPlugVST3View.h"
 
+#include "plugin/IEditorEventLoop.h"
 #include "vst3/IPlugVST3.h"
+
+#if SMTG_OS_LINUX
+#include "vst3/IPlugVST3RunLoop.h"
+#endif
 
 #include <cstring>
 
@@ -11,6 +16,7 @@ IPlugVST3View::IPlugVST3View(IPlugVST3* ownerPlug) : owner(ownerPlug) {
 }
 
 IPlugVST3View::~IPlugVST3View() {
+    DropEventLoop();
     owner->ForgetViews();
     owner->release();
 }
@@ -18,7 +24,11 @@ IPlugVST3View::~IPlugVST3View() {
 namespace {
 
 // The native window type the editor embeds into.
+#if SMTG_OS_LINUX
+constexpr char kEditorPlatformType[] = "X11EmbedWindowID";
+#else
 constexpr char kEditorPlatformType[] = "HWND";
+#endif
 
 bool IsEditorPlatformType(FIDString type) {
     return type != nullptr && std::strcmp(type, kEditorPlatformType) == 0;
@@ -40,6 +50,7 @@ tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type) {
     }
     // Another platform type gets no window but still reports success.
     if (IsEditorPlatformType(type)) {
+        FindEventLoop();
         editor->OpenWindow(parent);
     }
     owner->OnEditorOpened();
@@ -51,6 +62,7 @@ tresult PLUGIN_API IPlugVST3View::removed() {
         owner->OnEditorClosed();
         editor->CloseWindow();
     }
+    DropEventLoop();
     systemWindow = nullptr;
     removedFromParent();
     return kResultOk;
@@ -75,4 +87,25 @@ tresult PLUGIN_API IPlugVST3View::onSize(ViewRect* newSize) {
         expectingResize = false;
     }
     return kResultOk;
+}
+
+void IPlugVST3View::FindEventLoop() {
+    DropEventLoop();
+#if SMTG_OS_LINUX
+    // The frame is the usual place; some hosts offer the loop only through their context.
+    eventLoop.reset(IPlugVST3RunLoop::Find(plugFrame, owner->getHostContext()));
+#endif
+    if (IPlugEditor* editor = owner->GetEditor()) {
+        editor->SetEventLoop(eventLoop.get());
+    }
+}
+
+void IPlugVST3View::DropEventLoop() {
+    if (!eventLoop) {
+        return;
+    }
+    if (IPlugEditor* editor = owner->GetEditor()) {
+        editor->ForgetEventLoop(eventLoop.get());
+    }
+    eventLoop.reset();
 }

@@ -2,7 +2,10 @@
 
 #include "public.sdk/source/common/pluginview.h"
 
+#include <memory>
+
 class IPlugVST3;
+class IEditorEventLoop;
 
 // The host's view of the editor: forwards attach, remove and size calls to the core's editor and
 // carries the editor's own size requests to the host frame. Without an editor it refuses
@@ -11,7 +14,8 @@ class IPlugVST3View : public Steinberg::CPluginView {
 public:
     // UI thread. Takes one reference on the owner.
     explicit IPlugVST3View(IPlugVST3* owner);
-    // UI thread. Empties the owner's list of views and releases the owner.
+    // UI thread. Empties the owner's list of views and releases the owner. An editor window
+    // left open stops using this view's event loop.
     ~IPlugVST3View() override;
 
     // UI thread; no lock.
@@ -29,6 +33,11 @@ public:
     void ExpectResize() { expectingResize = true; }
 
 private:
+    // The host's run loop, wrapped for the editor, while attached (Linux hosts only).
+    void FindEventLoop();
+    void DropEventLoop();
+
     IPlugVST3* owner;
     bool expectingResize = false;
+    std::unique_ptr<IEditorEventLoop> eventLoop;
 };

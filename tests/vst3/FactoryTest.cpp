@@ -218,8 +218,9 @@ TEST_F(Instance, ViewIsMadeOnlyForTheEditorNameAndEmbedsOnlyIntoItsPlatformType)
     }
     IPlugView* view = Controller()->createView("editor");
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->isPlatformTypeSupported("HWND"), kResultOk);
-    for (const char* type : {"hwnd", "HWND2", "NSView", "X11EmbedWindowID"}) {
+    // The Linux bundle embeds into X11 windows only.
+    EXPECT_EQ(view->isPlatformTypeSupported("X11EmbedWindowID"), kResultOk);
+    for (const char* type : {"x11embedwindowid", "X11EmbedWindowID2", "HWND", "NSView"}) {
         EXPECT_EQ(view->isPlatformTypeSupported(type), kResultFalse) << type;
     }
     ViewRect rect;
