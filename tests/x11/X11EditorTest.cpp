@@ -504,6 +504,39 @@ TEST_F(X11Editor, ViewReleasedWhileOpenLeavesNoRegistrationsAndTheEffectClosesTh
     EXPECT_TRUE(WaitForNoChildren(s));
 }
 
+// A host that closes the editor as soon as a gesture ends, inside the editor's own callback.
+class ClosingHandler : public RecordingComponentHandler {
+public:
+    tresult PLUGIN_API endEdit(Vst::ParamID id) override {
+        const tresult result = RecordingComponentHandler::endEdit(id);
+        if (view != nullptr) {
+            IPlugView* closing = view;
+            view = nullptr;
+            closing->removed();
+        }
+        return result;
+    }
+    IPlugView* view = nullptr;
+};
+
+TEST_F(X11Editor, HostClosingTheEditorFromInsideItsEventCallbackIsSafe) {
+    Session& s = Open(0);
+    ASSERT_TRUE(WaitForPicture(s, s.Values()));
+    auto* closing = new ClosingHandler();
+    closing->view = s.view;
+    ASSERT_EQ(s.Controller()->setComponentHandler(closing), kResultOk);
+    s.handler->release();
+    s.handler = closing;
+
+    s.Click({452, 52}, 1);
+    ASSERT_TRUE(WaitForCalls(s, Kind::kEndEdit, 1));
+    EXPECT_EQ(loop->NTimers(), 0u);
+    EXPECT_EQ(loop->NEventHandlers(), 0u);
+    ASSERT_TRUE(WaitForNoChildren(s));
+    ASSERT_EQ(s.Attach(), kResultOk);
+    ASSERT_TRUE(WaitForPicture(s, s.Values()));
+}
+
 TEST_F(X11Editor, ParentDestroyedBeforeRemovedIsHarmless) {
     Session& s = Open(0);
     ASSERT_TRUE(WaitForPicture(s, s.Values()));
