@@ -40,11 +40,13 @@ tresult IPlugVST3::SaveControllerState(IBStream* state) {
     if (!SerializeParams(chunk)) {
         return kResultFalse;
     }
-    state->write(chunk.Data(), chunk.Size(), nullptr);
+    // A stream that refuses the bytes is a state the host did not save; saying so lets it tell
+    // the user instead of writing a project that reopens without them.
+    const tresult values = state->write(chunk.Data(), chunk.Size(), nullptr);
     unsigned char bypass[kBypassBytes];
     EncodeInt32(IsBypassed() ? 1 : 0, bypass);
-    state->write(bypass, kBypassBytes, nullptr);
-    return kResultOk;
+    const tresult flag = state->write(bypass, kBypassBytes, nullptr);
+    return values == kResultOk && flag == kResultOk ? kResultOk : kResultFalse;
 }
 
 tresult IPlugVST3::LoadControllerState(IBStream* state) {

@@ -85,6 +85,13 @@ TEST_F(State, StreamFailingAtTheBypassKeepsTheParametersReadAndTheBypass) {
     EXPECT_EQ(loaded.bypass, 1);
 }
 
+TEST_F(State, StreamRefusingTheBytesIsReportedAsAFailedSave) {
+    MemoryStream stream;
+    stream.FailWrites(true);
+    EXPECT_EQ(Controller()->getState(&stream), kResultFalse);
+    EXPECT_TRUE(stream.Bytes().empty());
+}
+
 TEST_F(State, ComponentStateMethodsAreNotImplementedAndTouchNoStream) {
     MemoryStream stream(EncodeState({kOtherValues, 1}));
     EXPECT_EQ(Component()->getState(&stream), kNotImplemented);
