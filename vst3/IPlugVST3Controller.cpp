@@ -85,8 +85,20 @@ tresult PLUGIN_API IPlugVST3::getParamValueByString(ParamID id, TChar* string,
     if (string == nullptr) {
         return kInvalidArgument;
     }
-    // No exception may leave the module: the text conversion inside the SDK's parameters
-    // throws std::range_error on a lone surrogate.
+    // Text that is not UTF-16 names no value. Checked here because the SDK's conversions
+    // differ by platform: on Linux they throw std::range_error on a lone surrogate, on
+    // Windows one answered success with a value outside 0..1.
+    for (const TChar* c = string; *c != 0; ++c) {
+        const bool high = *c >= 0xD800 && *c <= 0xDBFF;
+        const bool low = *c >= 0xDC00 && *c <= 0xDFFF;
+        if (low || (high && !(c[1] >= 0xDC00 && c[1] <= 0xDFFF))) {
+            return kResultFalse;
+        }
+        if (high) {
+            ++c;
+        }
+    }
+    // No exception may leave the module, whatever else the SDK's conversions may throw on.
     try {
         return SingleComponentEffect::getParamValueByString(id, string, valueNormalized);
     } catch (...) {
