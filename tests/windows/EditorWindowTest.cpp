@@ -130,20 +130,22 @@ public:
         Post(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<SHORT>(delta))),
              Point(screen.x, screen.y));
     }
-    // Waits for the next redraw timer ticks to have painted what changed.
+    // Lets the editor's redraw timer tick twice, so that whatever changed has been painted.
     bool Settle() {
-        const size_t ticks = 3;
-        for (size_t i = 0; i < ticks; ++i) {
+        HWND window = Window();
+        int ticks = 0;
+        const DWORD start = ::GetTickCount();
+        while (ticks < 2 && ::GetTickCount() - start < 5000) {
             MSG message;
-            const DWORD start = ::GetTickCount();
-            while (::GetTickCount() - start < 45) {
-                while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                    ::DispatchMessageA(&message);
+            while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (message.message == WM_TIMER && message.hwnd == window) {
+                    ++ticks;
                 }
-                ::Sleep(2);
+                ::DispatchMessageA(&message);
             }
+            ::Sleep(2);
         }
-        return !HasUpdate();
+        return ticks == 2 && !HasUpdate();
     }
 
     std::vector<ComponentHandlerCall> Calls() const { return handler->Calls(); }
