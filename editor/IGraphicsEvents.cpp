@@ -26,6 +26,9 @@ void IGraphics::ResetGesture() {
 }
 
 void IGraphics::OnMouseDown(int x, int y, const IMouseState& state) {
+    // Host values handed over since the last tick go first, so that a user change starts
+    // from them and is not undone when the tick applies them later.
+    ApplyPendingParams();
     ResetGesture();
     const int hit = FindHit(x, y);
     if (hit < 0) {
@@ -50,6 +53,9 @@ void IGraphics::OnMouseDown(int x, int y, const IMouseState& state) {
 }
 
 void IGraphics::OnMouseUp(int x, int y, const IMouseState& state) {
+    // Host values handed over since the last tick go first, so that a user change starts
+    // from them and is not undone when the tick applies them later.
+    ApplyPendingParams();
     const int target = mCaptureIndex >= 0 ? mCaptureIndex : FindHit(x, y);
     ResetGesture();
     IControl* control = mControls.Get(target);
@@ -63,6 +69,9 @@ void IGraphics::OnMouseUp(int x, int y, const IMouseState& state) {
 }
 
 void IGraphics::OnMouseDrag(int x, int y, const IMouseState& state) {
+    // Host values handed over since the last tick go first, so that a user change starts
+    // from them and is not undone when the tick applies them later.
+    ApplyPendingParams();
     IControl* control = mControls.Get(mCaptureIndex);
     if (mCaptureIndex < 0 || control == nullptr) {
         return;
@@ -78,6 +87,9 @@ void IGraphics::OnMouseDrag(int x, int y, const IMouseState& state) {
 }
 
 bool IGraphics::OnMouseDblClick(int x, int y, const IMouseState& state) {
+    // Host values handed over since the last tick go first, so that a user change starts
+    // from them and is not undone when the tick applies them later.
+    ApplyPendingParams();
     ResetGesture();
     const int hit = FindHit(x, y);
     if (hit < 0) {
@@ -96,6 +108,9 @@ bool IGraphics::OnMouseDblClick(int x, int y, const IMouseState& state) {
 }
 
 void IGraphics::OnMouseWheel(int x, int y, const IMouseState& state, int notches) {
+    // Host values handed over since the last tick go first, so that a user change starts
+    // from them and is not undone when the tick applies them later.
+    ApplyPendingParams();
     const int target = mCaptureIndex >= 0 ? mCaptureIndex : FindHit(x, y);
     IControl* control = mControls.Get(target);
     if (control != nullptr) {
@@ -143,6 +158,9 @@ void IGraphics::OnMouseOut() {
 }
 
 bool IGraphics::OnKeyDown(int x, int y, IKeyCode key) {
+    // Host values handed over since the last tick go first, so that a user change starts
+    // from them and is not undone when the tick applies them later.
+    ApplyPendingParams();
     const int target = mCaptureIndex >= 0 ? mCaptureIndex : FindHit(x, y);
     IControl* control = mControls.Get(target);
     // The background never takes keys.

@@ -92,14 +92,6 @@ void IGraphicsX11::HandleEvent(const xcb_generic_event_t* event) {
         }
         return;
     }
-    case XCB_BUTTON_PRESS:
-    case XCB_BUTTON_RELEASE:
-    case XCB_MOTION_NOTIFY:
-    case XCB_KEY_PRESS:
-        // Values the host sent before this input are applied first, so that the control
-        // starts from them and its change is not undone by the next tick.
-        ApplyPendingParams();
-        break;
     default:
         break;
     }

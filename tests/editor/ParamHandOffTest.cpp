@@ -44,6 +44,16 @@ TEST_F(ParamHandOffTest, TheLatestValueOfEachParameterIsShownOnTheNextTick) {
     EXPECT_EQ(graphics->GetControl(5)->Value(), 0.0);
 }
 
+TEST_F(ParamHandOffTest, UserGestureStartsFromAHostValueNotYetShownAndIsNotUndone) {
+    graphics->SetParamFromPlugin(4, 0.2, true); // arrives between two ticks
+    graphics->OnMouseDown(4 * 70 + 10, 40, IMouseState());
+    graphics->OnMouseDrag(4 * 70 + 10, 8, IMouseState()); // 32 pixels up: + 0.125
+    graphics->OnMouseUp(4 * 70 + 10, 8, IMouseState());
+    EXPECT_DOUBLE_EQ(graphics->GetControl(4)->Value(), 0.325);
+    graphics->Tick();
+    EXPECT_DOUBLE_EQ(graphics->GetControl(4)->Value(), 0.325);
+}
+
 TEST_F(ParamHandOffTest, AudioThreadWritesWhileTheUserInterfaceTicks) {
     constexpr int kRounds = 20000;
     std::atomic<bool> done{false};
