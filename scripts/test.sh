@@ -9,5 +9,6 @@ jobs="$(nproc)"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIDEWELL_BUILD_TESTS=ON
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+bash "$root/scripts/test-sanitizers.sh"
 # The Windows module, cross-built and tested under Wine.
 bash "$root/scripts/test-windows.sh"
