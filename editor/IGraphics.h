@@ -64,11 +64,11 @@ public:
     // Kept so that the slots after them stay in place; never called.
     virtual void* ReservedSlot17() { return nullptr; }
     // UI thread. Opens the editor window in the native parent; returns the native window.
-    virtual void* OpenWindow(void* parent) = 0;
+    void* OpenWindow(void* parent) override = 0;
     virtual void ReservedSlot19() {}
     virtual void ReservedSlot20() {}
     // UI thread. Controls, values and surface survive a close.
-    virtual void CloseWindow() = 0;
+    void CloseWindow() override = 0;
     virtual void* NativeWindow() = 0;
     virtual bool ReadClipboardText(IHeapText& text) = 0;
     // Deletes the key catcher, every control (last first) and the surface.
