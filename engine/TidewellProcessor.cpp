@@ -189,7 +189,7 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
         interpolation0.Load(r0.InterpolationFilter(0), r1.InterpolationFilter(0));
         interpolation1.Load(r0.InterpolationFilter(1), r1.InterpolationFilter(1));
     }
-    toneLanes.Begin(toneFilters[c0], toneFilters[c1]);
+    ToneFilterLanes::Newest tone = toneLanes.Begin(toneFilters[c0], toneFilters[c1]);
     const int factor = rateFactor;
     const double scale = factor;
     int counter = r0.DecimationCounter();
@@ -311,7 +311,7 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
                                     ? wetValues[t]
                                     : highPass.Process(SoftSaturateLanes(0.25 * lineSums[t]));
                 lastWet = w;
-                const Lanes m = toneLanes.Process(toneSample++, w * volume);
+                const Lanes m = toneLanes.Process(toneSample++, w * volume, tone);
                 const int j = begin + t;
                 mixFrame(j, both ? passInputs[j] : Splat(passInputs[j][c0]), m);
             }
@@ -321,7 +321,7 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
                                     ? wetValues[t]
                                     : highPass.Process(SoftSaturateLanes(0.25 * lineSums[t]));
                 lastWet = w;
-                wetValues[t] = toneLanes.Process(toneSample++, w * volume);
+                wetValues[t] = toneLanes.Process(toneSample++, w * volume, tone);
             }
             // Zero stuffing and interpolation at the host rate.
             int local = counterAtBegin;
@@ -342,7 +342,7 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
     }
 
     highPass.Store(0, n0.highPass);
-    toneLanes.End(0, toneFilters[c0]);
+    toneLanes.End(0, toneSample, tone, toneFilters[c0]);
     if (decimated) {
         antiAlias.Store(0, r0.AntiAliasFilter());
         interpolation0.Store(0, r0.InterpolationFilter(0));
@@ -354,7 +354,7 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
     }
     if (both) {
         highPass.Store(1, n1.highPass);
-        toneLanes.End(1, toneFilters[1]);
+        toneLanes.End(1, toneSample, tone, toneFilters[1]);
         if (decimated) {
             antiAlias.Store(1, r1.AntiAliasFilter());
             interpolation0.Store(1, r1.InterpolationFilter(0));

@@ -1,6 +1,6 @@
 #include "engine/ToneFilterLanes.h"
 
-void ToneFilterLanes::Begin(const ToneFilter& first, const ToneFilter& second) {
+ToneFilterLanes::Newest ToneFilterLanes::Begin(const ToneFilter& first, const ToneFilter& second) {
     constexpr int N = ToneFilter::kOrder;
     const double* b0 = ToneFilter::FeedForwardCoefficients(first.coefficientSet);
     const double* b1 = ToneFilter::FeedForwardCoefficients(second.coefficientSet);
@@ -18,11 +18,11 @@ void ToneFilterLanes::Begin(const ToneFilter& first, const ToneFilter& second) {
         inputs[N - i] = Lanes{first.inputHistory[i], second.inputHistory[i]};
         outputs[N - i] = Lanes{first.outputHistory[i - 1], second.outputHistory[i - 1]};
     }
-    lastOutput = outputs[N - 1];
-    count = 0;
+    // Only the output is read before the first sample writes the others.
+    return Newest{outputs[N - 1], Splat(0.0), Splat(0.0)};
 }
 
-void ToneFilterLanes::End(int lane, ToneFilter& filter) const {
+void ToneFilterLanes::End(int lane, int count, const Newest& newest, ToneFilter& filter) const {
     constexpr int N = ToneFilter::kOrder;
     if (count == 0) {
         return;
@@ -35,7 +35,7 @@ void ToneFilterLanes::End(int lane, ToneFilter& filter) const {
     for (int i = 0; i < N; ++i) {
         filter.outputHistory[i] = outputs[last - i][lane];
     }
-    filter.feedForwardSum = lastFeedForward[lane];
-    filter.feedBackSum = lastFeedBack[lane];
-    filter.lastOutput = lastOutput[lane];
+    filter.feedForwardSum = newest.feedForward[lane];
+    filter.feedBackSum = newest.feedBack[lane];
+    filter.lastOutput = newest.output[lane];
 }

@@ -10,13 +10,20 @@ class ToneFilterLanes {
 public:
     static constexpr int kMaxSamples = 256;
 
+    // The newest sample's two sums and result. The caller keeps them in locals over a stretch,
+    // so that the recursion's previous output stays in a register instead of going through
+    // memory on every sample.
+    struct Newest {
+        Lanes output, feedForward, feedBack;
+    };
+
     // Takes both filters' coefficients and histories. A single filter may be given twice.
-    void Begin(const ToneFilter& first, const ToneFilter& second);
+    Newest Begin(const ToneFilter& first, const ToneFilter& second);
     // Writes one lane's state back into its filter after count samples (none: unchanged).
-    void End(int lane, ToneFilter& filter) const;
+    void End(int lane, int count, const Newest& newest, ToneFilter& filter) const;
 
     // Processes sample t of the stretch (t counts from 0, at most kMaxSamples - 1).
-    Lanes Process(int t, Lanes v) {
+    Lanes Process(int t, Lanes v, Newest& newest) {
         Lanes* x = inputs + t + ToneFilter::kOrder;
         const Lanes* y = outputs + t + ToneFilter::kOrder;
         x[0] = v;
@@ -27,16 +34,15 @@ public:
         // The recursion is the chain that sets the speed, so its first term starts the sum
         // without the exact "0 +": a1 is positive in both sets and the history is never -0,
         // so 0 + a1 * y[n-1] is bit for bit a1 * y[n-1].
-        Lanes fb = a[0] * lastOutput;
+        Lanes fb = a[0] * newest.output;
         for (int i = 2; i <= ToneFilter::kOrder; ++i) {
             fb += a[i - 1] * y[-i];
         }
         const Lanes out = fb + ff;
         outputs[t + ToneFilter::kOrder] = out;
-        lastOutput = out;
-        lastFeedForward = ff;
-        lastFeedBack = fb;
-        count = t + 1;
+        newest.output = out;
+        newest.feedForward = ff;
+        newest.feedBack = fb;
         return out * gain;
     }
 
@@ -44,8 +50,6 @@ private:
     Lanes b[ToneFilter::kOrder + 1];
     Lanes a[ToneFilter::kOrder];
     Lanes gain;
-    Lanes lastOutput, lastFeedForward, lastFeedBack;
-    int count = 0;
     Lanes inputs[kMaxSamples + ToneFilter::kOrder];
     Lanes outputs[kMaxSamples + ToneFilter::kOrder];
 };
