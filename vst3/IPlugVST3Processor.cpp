@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <xmmintrin.h>
@@ -208,6 +209,23 @@ void IPlugVST3::ConnectBuffers(const ProcessData& data) {
     }
 }
 
+namespace {
+
+// The first n of a host bus's channel pointers, each moved on by offset samples, in into (sized
+// at construction); null when the host gave no pointer array.
+template <typename Sample>
+Sample** MovedChannels(Sample** host, int n, int offset, std::vector<Sample*>& into) {
+    if (host == nullptr) {
+        return nullptr;
+    }
+    for (int c = 0; c < n; ++c) {
+        into[c] = host[c] != nullptr ? host[c] + offset : nullptr;
+    }
+    return into.data();
+}
+
+} // namespace
+
 // Binds the host's buffers from offset on, runs one block and converts it back. A binding
 // reads at most as many host pointers as the range has connected channels, which is at most
 // both the host's channel count and the core's, so the moved pointers fit the chunk arrays.
@@ -221,27 +239,9 @@ void IPlugVST3::ProcessChunk(const ProcessData& data, int offset, int frames,
         int n = bus.numChannels < nIn ? bus.numChannels : nIn;
         n = n < capacity ? n : capacity;
         if (doublePrecision) {
-            double** moved = nullptr;
-            if (bus.channelBuffers64 != nullptr) {
-                for (int c = 0; c < n; ++c) {
-                    chunkDoubles[c] = bus.channelBuffers64[c] != nullptr
-                                          ? bus.channelBuffers64[c] + offset
-                                          : nullptr;
-                }
-                moved = chunkDoubles.data();
-            }
-            BindInputs64(0, n, moved);
+            BindInputs64(0, n, MovedChannels(bus.channelBuffers64, n, offset, chunkDoubles));
         } else {
-            float** moved = nullptr;
-            if (bus.channelBuffers32 != nullptr) {
-                for (int c = 0; c < n; ++c) {
-                    chunkFloats[c] = bus.channelBuffers32[c] != nullptr
-                                         ? bus.channelBuffers32[c] + offset
-                                         : nullptr;
-                }
-                moved = chunkFloats.data();
-            }
-            BindInputs32(0, n, moved, frames);
+            BindInputs32(0, n, MovedChannels(bus.channelBuffers32, n, offset, chunkFloats), frames);
         }
     }
     const int buses = data.numOutputs < getBusCount(kAudio, kOutput) ? data.numOutputs
@@ -255,27 +255,9 @@ void IPlugVST3::ProcessChunk(const ProcessData& data, int offset, int frames,
         int n = bus.numChannels < nOut - first ? bus.numChannels : nOut - first;
         n = n < capacity ? n : capacity;
         if (doublePrecision) {
-            double** moved = nullptr;
-            if (bus.channelBuffers64 != nullptr) {
-                for (int c = 0; c < n; ++c) {
-                    chunkDoubles[c] = bus.channelBuffers64[c] != nullptr
-                                          ? bus.channelBuffers64[c] + offset
-                                          : nullptr;
-                }
-                moved = chunkDoubles.data();
-            }
-            BindOutputs64(first, n, moved);
+            BindOutputs64(first, n, MovedChannels(bus.channelBuffers64, n, offset, chunkDoubles));
         } else {
-            float** moved = nullptr;
-            if (bus.channelBuffers32 != nullptr) {
-                for (int c = 0; c < n; ++c) {
-                    chunkFloats[c] = bus.channelBuffers32[c] != nullptr
-                                         ? bus.channelBuffers32[c] + offset
-                                         : nullptr;
-                }
-                moved = chunkFloats.data();
-            }
-            BindOutputs32(first, n, moved);
+            BindOutputs32(first, n, MovedChannels(bus.channelBuffers32, n, offset, chunkFloats));
         }
         first += bus.numChannels;
     }
