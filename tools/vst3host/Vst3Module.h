@@ -6,11 +6,13 @@
 #include "pluginterfaces/base/ipluginbase.h"
 
 // A loaded VST3 module: the shared library inside a ".vst3" bundle, entered through
-// ModuleEntry and asked for its factory, exactly as a Linux host does.
+// its entry function (ModuleEntry on Linux, InitDll on Windows) and asked for its factory,
+// exactly as a host does.
 // Every call runs on the host's main thread; no lock.
 class Vst3Module {
 public:
-    // Loads <bundle>/Contents/<arch>-linux/<name>.so, where <name> is the bundle folder's name
+    // Loads <bundle>/Contents/<arch>-linux/<name>.so (<bundle>/Contents/x86_64-win/<name>.vst3
+    // on Windows), where <name> is the bundle folder's name
     // without ".vst3". Returns null and a readable message in error on every failure.
     static std::unique_ptr<Vst3Module> Load(const std::string& bundlePath, std::string& error);
 
