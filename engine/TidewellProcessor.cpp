@@ -89,14 +89,19 @@ void TidewellProcessor::TakeInputs(const double* const* inputs, int first, int f
         const double* second = stereo ? in1 : in0;
         for (int j = 0; j < frames; ++j) {
             passInputs[j] = Lanes{in0[j], second[j]};
+            passChannels[0][j] = in0[j];
+            passChannels[1][j] = second[j];
         }
     } else if (secondInputMissing) {
         for (int j = 0; j < frames; ++j) {
             passInputs[j] = Splat(in0[j]);
+            passChannels[0][j] = passChannels[1][j] = in0[j];
         }
     } else {
         for (int j = 0; j < frames; ++j) {
-            passInputs[j] = Splat((in1[j] + in0[j]) * 0.5);
+            const double e = (in1[j] + in0[j]) * 0.5;
+            passInputs[j] = Splat(e);
+            passChannels[0][j] = passChannels[1][j] = e;
         }
     }
 }
@@ -241,64 +246,66 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
             end = at1;
         }
 
-        // The wet path's input samples of the stretch, in lanes.
+        // The wet path's input samples of the stretch, one array per lane.
         const int counterAtBegin = counter;
         int wetCount = 0;
-        const Lanes* h = passInputs + begin;
+        const double* x0 = passChannels[c0] + begin;
+        const double* x1 = passChannels[c1] + begin;
         if (decimated) {
             for (int j = begin; j < end; ++j) {
                 const Lanes e = both ? passInputs[j] : Splat(passInputs[j][c0]);
                 const Lanes filtered = antiAlias.Process(e);
                 if (counter >= factor) {
                     counter = 1;
-                    wetInputs[wetCount++] = filtered;
+                    wetInputs[0][wetCount] = filtered[0];
+                    wetInputs[1][wetCount] = filtered[1];
+                    ++wetCount;
                 } else {
                     ++counter;
                 }
             }
-            h = wetInputs;
+            x0 = wetInputs[0];
+            x1 = wetInputs[1];
         } else {
             wetCount = end - begin;
-            if (!both) {
-                for (int t = 0; t < wetCount; ++t) {
-                    wetInputs[t] = Splat(passInputs[begin + t][c0]);
-                }
-                h = wetInputs;
-            }
         }
 
-        // The first bank, line by line over the stretch, summed in line order per channel.
-        for (int t = 0; t < wetCount; ++t) {
-            lineSums[t] = Splat(0.0);
-        }
-        const double* hd = reinterpret_cast<const double*>(h);
-        double* sums = reinterpret_cast<double*>(lineSums);
+        // The first bank, line by line over the stretch; the lines' outputs are summed in line
+        // order per sample (with one channel, lane 1 repeats lane 0).
+        const int lane1 = both ? 1 : 0;
         for (int k = 0; k < kLines; ++k) {
-            n0.bank1[k].AddRun<false>(hd, 2, sums, wetCount);
+            n0.bank1[k].Run(x0, lineOutputs[0][k], wetCount);
             if (both) {
-                n1.bank1[k].AddRun<false>(hd + 1, 2, sums + 1, wetCount);
+                n1.bank1[k].Run(x1, lineOutputs[1][k], wetCount);
             }
         }
-        if (!both) {
-            for (int t = 0; t < wetCount; ++t) {
-                lineSums[t] = Splat(lineSums[t][0]);
+        auto lineSum = [&](int t) {
+            Lanes sum = Splat(0.0);
+            for (int k = 0; k < kLines; ++k) {
+                sum = sum + Lanes{lineOutputs[0][k][t], lineOutputs[lane1][k][t]};
             }
-        }
+            return sum;
+        };
 
         if (secondBank) {
             for (int t = 0; t < wetCount; ++t) {
-                wetValues[t] = highPass.Process(SoftSaturateLanes(0.25 * lineSums[t]));
-                lineSums[t] = Splat(0.0);
+                const Lanes w = highPass.Process(SoftSaturateLanes(0.25 * lineSum(t)));
+                wetValues[t] = w;
+                wetInputs[0][t] = w[0];
+                wetInputs[1][t] = w[1];
             }
-            const double* y = reinterpret_cast<const double*>(wetValues);
             for (int k = 0; k < kLines; ++k) {
-                n0.bank2[k].AddRun<true>(y, 2, sums, wetCount);
+                n0.bank2[k].Run(wetInputs[0], lineOutputs[0][k], wetCount);
                 if (both) {
-                    n1.bank2[k].AddRun<true>(y + 1, 2, sums + 1, wetCount);
+                    n1.bank2[k].Run(wetInputs[1], lineOutputs[1][k], wetCount);
                 }
             }
             for (int t = 0; t < wetCount; ++t) {
-                const Lanes total = both ? lineSums[t] : Splat(lineSums[t][0]);
+                const Lanes y = wetValues[t];
+                Lanes total = Splat(0.0);
+                for (int k = 0; k < kLines; ++k) {
+                    total = total + Lanes{lineOutputs[0][k][t], lineOutputs[lane1][k][t]} + y;
+                }
                 wetValues[t] = total * bank2Gain;
             }
         }
@@ -307,9 +314,8 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
             // Saturation, high-pass, tone filter and mix in one loop, so that the tone filter's
             // recursion overlaps the rest.
             for (int t = 0; t < wetCount; ++t) {
-                const Lanes w = secondBank
-                                    ? wetValues[t]
-                                    : highPass.Process(SoftSaturateLanes(0.25 * lineSums[t]));
+                const Lanes w = secondBank ? wetValues[t]
+                                           : highPass.Process(SoftSaturateLanes(0.25 * lineSum(t)));
                 lastWet = w;
                 const Lanes m = toneLanes.Process(toneSample++, w * volume, tone);
                 const int j = begin + t;
@@ -317,9 +323,8 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
             }
         } else {
             for (int t = 0; t < wetCount; ++t) {
-                const Lanes w = secondBank
-                                    ? wetValues[t]
-                                    : highPass.Process(SoftSaturateLanes(0.25 * lineSums[t]));
+                const Lanes w = secondBank ? wetValues[t]
+                                           : highPass.Process(SoftSaturateLanes(0.25 * lineSum(t)));
                 lastWet = w;
                 wetValues[t] = toneLanes.Process(toneSample++, w * volume, tone);
             }

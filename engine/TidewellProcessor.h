@@ -98,12 +98,15 @@ private:
     int rateFactor = 1;
     RateConverter rateConverters[kChannelCount];
     int channelCount = 1;
-    // Per pass: the input sample e of each channel (lane), the analysers' filter outputs.
+    // Per pass: the input sample e of each channel, in lanes and as one array per channel; the
+    // analysers' filter outputs.
     Lanes passInputs[kPassFrames] = {};
+    double passChannels[kChannelCount][kPassFrames] = {};
     Lanes analysisInputs[kPassFrames] = {};
-    // Per stretch of wet samples: inputs, first- (or second-) bank sums, wet values.
-    Lanes wetInputs[kPassFrames] = {};
-    Lanes lineSums[kPassFrames] = {};
+    // Per stretch of wet samples, per lane: decimated inputs (then second-bank inputs), each
+    // line's outputs; and the wet values in lanes.
+    double wetInputs[kChannelCount][kPassFrames] = {};
+    double lineOutputs[kChannelCount][ResonatorNetwork::kLineCount][kPassFrames] = {};
     Lanes wetValues[kPassFrames] = {};
     ToneFilterLanes toneLanes;
 };

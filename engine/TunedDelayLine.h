@@ -18,11 +18,10 @@ public:
         return ProcessFading(x);
     }
 
-    // Process over a run: acc[t * stride] += Process(x[t * stride]) for t = 0..count-1, or with
-    // withInput acc = acc + Process(x) + x. The same arithmetic as sample by sample; the steady
-    // (not fading) stretches run without per-sample branches.
-    template <bool withInput>
-    void AddRun(const double* x, int stride, double* acc, int count);
+    // Process over a run: out[t] = Process(x[t]) for t = 0..count-1, the same arithmetic as
+    // sample by sample. The steady (not fading) stretches run without per-sample branches, two
+    // samples at a time.
+    void Run(const double* x, double* out, int count);
 
     // Moves the line to another octave row; starts a crossfade unless one is running.
     void SetOctave(int row);
@@ -75,8 +74,7 @@ private:
     }
     static int Wrap(int position) { return position < 0 ? position + kBufferLength : position; }
     double ProcessFading(double x);
-    template <bool withInput>
-    int AddSteady(const double* x, int stride, double* acc, int count);
+    void RunSteady(const double* x, double* out, int count);
     void StartFade();
     void UpdateFadeParameters();
 
@@ -101,27 +99,29 @@ private:
     double fadeOutStep = 0.0;
 };
 
-template <bool withInput>
-void TunedDelayLine::AddRun(const double* x, int stride, double* acc, int count) {
+inline void TunedDelayLine::Run(const double* x, double* out, int count) {
     int t = 0;
     while (t < count && fading) {
-        const double y = ProcessFading(x[t * stride]);
-        acc[t * stride] = withInput ? acc[t * stride] + y + x[t * stride] : acc[t * stride] + y;
+        out[t] = ProcessFading(x[t]);
         ++t;
     }
     if (t < count) {
-        t += AddSteady<withInput>(x + t * stride, stride, acc + t * stride, count - t);
+        RunSteady(x + t, out + t, count - t);
     }
 }
 
-template <bool withInput>
-int TunedDelayLine::AddSteady(const double* x, int stride, double* acc, int count) {
+inline void TunedDelayLine::RunSteady(const double* x, double* out, int count) {
+    // Two neighbouring samples in the lanes of one register, loaded and stored unaligned.
+    typedef double Pair __attribute__((vector_size(16), aligned(8), may_alias));
     Buffer& buffer = buffers[current];
     double* samples = buffer.samples;
     int write = buffer.writePosition;
     const int delay = delays[current];
     // The buffer step reads delay samples back (a comb) or delay - 1 after the write.
     int read = Wrap((feedbackMode ? write : (write + 1 < kBufferLength ? write + 1 : 0)) - delay);
+    // A comb's pair reads two samples before it writes them, which needs a delay of two or more.
+    const bool pairs = !feedbackMode || delay >= 2;
+    const double gain = feedback;
     double y = output;
     int t = 0;
     while (t < count) {
@@ -131,22 +131,35 @@ int TunedDelayLine::AddSteady(const double* x, int stride, double* acc, int coun
         n = n < kBufferLength - read ? n : kBufferLength - read;
         double* w = samples + write;
         const double* r = samples + read;
+        const double* in = x + t;
+        double* o = out + t;
+        int i = 0;
         if (feedbackMode) {
-            for (int i = 0; i < n; ++i) {
-                const double in = x[(t + i) * stride];
-                y = r[i] * feedback + in;
-                w[i] = y;
-                double& a = acc[(t + i) * stride];
-                a = withInput ? a + y + in : a + y;
+            if (pairs) {
+                for (; i + 2 <= n; i += 2) {
+                    const Pair v = *reinterpret_cast<const Pair*>(r + i) * gain +
+                                   *reinterpret_cast<const Pair*>(in + i);
+                    *reinterpret_cast<Pair*>(w + i) = v;
+                    *reinterpret_cast<Pair*>(o + i) = v;
+                }
             }
+            for (; i < n; ++i) {
+                const double v = r[i] * gain + in[i];
+                w[i] = v;
+                o[i] = v;
+            }
+            y = o[n - 1];
         } else {
-            for (int i = 0; i < n; ++i) {
-                const double in = x[(t + i) * stride];
-                w[i] = in;
-                y = r[i];
-                double& a = acc[(t + i) * stride];
-                a = withInput ? a + y + in : a + y;
+            // The pair is written before it is read, so a delay of one or two reads it back.
+            for (; i + 2 <= n; i += 2) {
+                *reinterpret_cast<Pair*>(w + i) = *reinterpret_cast<const Pair*>(in + i);
+                *reinterpret_cast<Pair*>(o + i) = *reinterpret_cast<const Pair*>(r + i);
             }
+            for (; i < n; ++i) {
+                w[i] = in[i];
+                o[i] = r[i];
+            }
+            y = o[n - 1];
         }
         t += n;
         write += n;
@@ -156,7 +169,6 @@ int TunedDelayLine::AddSteady(const double* x, int stride, double* acc, int coun
     }
     buffer.writePosition = write;
     output = y;
-    return count;
 }
 
 inline double TunedDelayLine::ProcessFading(double x) {
