@@ -75,6 +75,11 @@ private:
     static int Wrap(int position) { return position < 0 ? position + kBufferLength : position; }
     double ProcessFading(double x);
     void RunSteady(const double* x, double* out, int count);
+    // Runs the crossfade over at most count samples; returns how many it took (fewer when the
+    // fade ends first).
+    int RunFading(const double* x, double* out, int count);
+    template <bool comb, bool fadeOut, bool fadeIn>
+    void FadeStretch(const double* x, double* out, int n, double* w[2], const double* r[2]);
     void StartFade();
     void UpdateFadeParameters();
 
@@ -100,11 +105,7 @@ private:
 };
 
 inline void TunedDelayLine::Run(const double* x, double* out, int count) {
-    int t = 0;
-    while (t < count && fading) {
-        out[t] = ProcessFading(x[t]);
-        ++t;
-    }
+    const int t = fading ? RunFading(x, out, count) : 0;
     if (t < count) {
         RunSteady(x + t, out + t, count - t);
     }
