@@ -310,24 +310,23 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
             }
         }
 
+        // Saturation, high-pass and tone filter in separate loops: each loop's body is short, so
+        // that the processor overlaps many samples' work, and the tone filter's recursion, the
+        // chain that sets the pace, runs with nothing in its way.
+        for (int t = 0; t < wetCount; ++t) {
+            const Lanes w =
+                secondBank ? wetValues[t] : highPass.Process(SoftSaturateLanes(0.25 * lineSum(t)));
+            lastWet = w;
+            toneLanes.SetInput(toneSample + t, w * volume);
+        }
+        toneLanes.Run(toneSample, wetCount, tone, wetValues);
+        toneSample += wetCount;
         if (!decimated) {
-            // Saturation, high-pass, tone filter and mix in one loop, so that the tone filter's
-            // recursion overlaps the rest.
             for (int t = 0; t < wetCount; ++t) {
-                const Lanes w = secondBank ? wetValues[t]
-                                           : highPass.Process(SoftSaturateLanes(0.25 * lineSum(t)));
-                lastWet = w;
-                const Lanes m = toneLanes.Process(toneSample++, w * volume, tone);
                 const int j = begin + t;
-                mixFrame(j, both ? passInputs[j] : Splat(passInputs[j][c0]), m);
+                mixFrame(j, both ? passInputs[j] : Splat(passInputs[j][c0]), wetValues[t]);
             }
         } else {
-            for (int t = 0; t < wetCount; ++t) {
-                const Lanes w = secondBank ? wetValues[t]
-                                           : highPass.Process(SoftSaturateLanes(0.25 * lineSum(t)));
-                lastWet = w;
-                wetValues[t] = toneLanes.Process(toneSample++, w * volume, tone);
-            }
             // Zero stuffing and interpolation at the host rate.
             int local = counterAtBegin;
             int t = 0;

@@ -22,28 +22,34 @@ public:
     // Writes one lane's state back into its filter after count samples (none: unchanged).
     void End(int lane, int count, const Newest& newest, ToneFilter& filter) const;
 
-    // Processes sample t of the stretch (t counts from 0, at most kMaxSamples - 1).
-    Lanes Process(int t, Lanes v, Newest& newest) {
-        Lanes* x = inputs + t + ToneFilter::kOrder;
-        const Lanes* y = outputs + t + ToneFilter::kOrder;
-        x[0] = v;
-        Lanes ff = Splat(0.0);
-        for (int i = 0; i <= ToneFilter::kOrder; ++i) {
-            ff += b[i] * x[-i];
+    // Sets the input of sample t of the stretch (t counts from 0, at most kMaxSamples - 1).
+    void SetInput(int t, Lanes v) { inputs[t + ToneFilter::kOrder] = v; }
+
+    // Filters samples first .. first + count - 1, whose inputs are set, into results[0 ..
+    // count - 1] (after the output gain).
+    void Run(int first, int count, Newest& newest, Lanes* results) {
+        Lanes last = newest.output;
+        Lanes ff = newest.feedForward;
+        Lanes fb = newest.feedBack;
+        for (int t = first; t < first + count; ++t) {
+            const Lanes* x = inputs + t + ToneFilter::kOrder;
+            const Lanes* y = outputs + t + ToneFilter::kOrder;
+            ff = Splat(0.0);
+            for (int i = 0; i <= ToneFilter::kOrder; ++i) {
+                ff += b[i] * x[-i];
+            }
+            // The recursion is the chain that sets the speed, so its first term starts the sum
+            // without the exact "0 +": a1 is positive in both sets and the history is never -0,
+            // so 0 + a1 * y[n-1] is bit for bit a1 * y[n-1].
+            fb = a[0] * last;
+            for (int i = 2; i <= ToneFilter::kOrder; ++i) {
+                fb += a[i - 1] * y[-i];
+            }
+            last = fb + ff;
+            outputs[t + ToneFilter::kOrder] = last;
+            results[t - first] = last * gain;
         }
-        // The recursion is the chain that sets the speed, so its first term starts the sum
-        // without the exact "0 +": a1 is positive in both sets and the history is never -0,
-        // so 0 + a1 * y[n-1] is bit for bit a1 * y[n-1].
-        Lanes fb = a[0] * newest.output;
-        for (int i = 2; i <= ToneFilter::kOrder; ++i) {
-            fb += a[i - 1] * y[-i];
-        }
-        const Lanes out = fb + ff;
-        outputs[t + ToneFilter::kOrder] = out;
-        newest.output = out;
-        newest.feedForward = ff;
-        newest.feedBack = fb;
-        return out * gain;
+        newest = Newest{last, ff, fb};
     }
 
 private:
