@@ -3,10 +3,10 @@
 # callgrind, so the figures repeat whatever the machine's load. Only the process() calls of
 # the measured seconds are counted; the warm-up (and, for silence, the loud passage and the
 # decay into subnormal numbers) runs uncounted.
-#   bench/callgrind-frames.sh [BUILD_DIR=build/helper-perf] [SECONDS=2]
+#   bench/callgrind-frames.sh [BUILD_DIR=build/release] [SECONDS=2]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$root/build/helper-perf}"
+build="${1:-$root/build/release}"
 seconds="${2:-2}"
 tool="$build/bench/plugin_frame_cost"
 [[ -x $tool ]] || { echo "build $tool first (cmake --build $build --target plugin_frame_cost)" >&2; exit 1; }

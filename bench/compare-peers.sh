@@ -3,11 +3,11 @@
 # measures each peer, then plugin_peer_rtf measures Tidewell the same way (thread CPU time around
 # each process() call, 512-frame blocks, the same 60 s file). Prints one table of real-time
 # factors (medians) and Tidewell's ratio to each peer.
-#   bench/compare-peers.sh [RUNS=5] [BUILD_DIR=build/helper-perf]
+#   bench/compare-peers.sh [RUNS=5] [BUILD_DIR=build/release]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 runs="${1:-5}"
-build="${2:-$root/build/helper-perf}"
+build="${2:-$root/build/release}"
 peers="$root/../shared/peer-bench/run-peers.sh"
 work="${PEER_BENCH_DIR:-${TMPDIR:-/tmp}/tidewell-peer-bench}"
 tool="$build/bench/plugin_peer_rtf"
