@@ -108,6 +108,15 @@ int PitchClassAnalyser::TakeFiltered(const double* filtered, int stride, int cou
     return -1;
 }
 
+int PitchClassAnalyser::SamplesThroughNextAnalysis() const {
+    // The steps of TakeFiltered counted ahead: the next sample taken into the ring, then one
+    // every decimation samples until the count of taken samples reaches an analysis.
+    const int first = phase == 0 ? 0 : (phase + 1 >= decimation ? 1 : decimation - phase);
+    const int step = decimation > 1 ? decimation : 1;
+    const int taken = kSamplesPerAnalysis - sinceAnalysis;
+    return first + (taken > 1 ? taken - 1 : 0) * step + 1;
+}
+
 void PitchClassAnalyser::Analyse() {
     // The frame starts with the newest sample, followed by the oldest through the second newest.
     for (int k = 0; k < kRingLength; ++k) {

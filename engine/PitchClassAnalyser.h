@@ -24,6 +24,8 @@ public:
     // (the profile is written), or returns -1 after count samples without one.
     int TakeFiltered(const double* filtered, int stride, int count, double profileOut[12]);
     Biquad* InputFilters() { return inputFilters; }
+    // Host samples from now through the one that will complete the next analysis.
+    int SamplesThroughNextAnalysis() const;
 
     int Decimation() const { return decimation; }
     double SampleRate() const { return sampleRate; }

@@ -106,22 +106,29 @@ void TidewellProcessor::TakeInputs(const double* const* inputs, int first, int f
     }
 }
 
-void TidewellProcessor::RunAnalysers(int frames, int analysisAt[kChannelCount]) {
-    // The input filters of both channels as one (with one channel, lane 1 only mirrors it).
-    LaneBiquad filters[3];
+void TidewellProcessor::LoadAnalysisFilters() {
     Biquad* first = analysers[0].InputFilters();
     Biquad* second = analysers[stereo ? 1 : 0].InputFilters();
     for (int i = 0; i < 3; ++i) {
-        filters[i].Load(first[i], second[i]);
+        analysisFilters[i].Load(first[i], second[i]);
     }
+}
+
+void TidewellProcessor::FilterAnalysisInputs(int frames) {
+    LaneBiquad f0 = analysisFilters[0], f1 = analysisFilters[1], f2 = analysisFilters[2];
     for (int j = 0; j < frames; ++j) {
-        analysisInputs[j] =
-            filters[2].Process(filters[1].Process(filters[0].Process(passInputs[j])));
+        analysisInputs[j] = f2.Process(f1.Process(f0.Process(passInputs[j])));
     }
+    analysisFilters[0] = f0;
+    analysisFilters[1] = f1;
+    analysisFilters[2] = f2;
+}
+
+void TidewellProcessor::TakeAnalysisInputs(int frames, int analysisAt[kChannelCount]) {
     for (int ch = 0; ch < channelCount; ++ch) {
         Biquad* sections = analysers[ch].InputFilters();
         for (int i = 0; i < 3; ++i) {
-            filters[i].Store(ch, sections[i]);
+            analysisFilters[i].Store(ch, sections[i]);
         }
         const double* filtered = reinterpret_cast<const double*>(analysisInputs) + ch;
         const int at = analysers[ch].TakeFiltered(filtered, 2, frames, pitchProfile[ch]);
@@ -134,48 +141,74 @@ void TidewellProcessor::RunAnalysers(int frames, int analysisAt[kChannelCount]) 
     }
 }
 
+bool TidewellProcessor::AnalysisWithin(int frames) const {
+    for (int ch = 0; ch < channelCount; ++ch) {
+        if (analysers[ch].SamplesThroughNextAnalysis() <= frames) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void TidewellProcessor::ProcessPass(int first, int frames, bool secondInputMissing,
                                     double* const* outputs) {
     (void)secondInputMissing; // already applied when the inputs were taken
     int analysisAt[kChannelCount] = {-1, -1};
-    RunAnalysers(frames, analysisAt);
     double* out0 = outputs[0] + first;
     double* out1 = outputs[1] + first;
-    if (!stereo) {
-        RunWetPathFor<LaneMode::kMono>(frames, analysisAt, out0, out1);
-        return;
-    }
     // Both channels in lanes need them in step: the same decimation phase and second-bank
     // mode. (They part only after "Stereo Switch" was off for a number of frames that is not a
     // multiple of the rate factor.)
-    if (rateConverters[0].DecimationCounter() == rateConverters[1].DecimationCounter() &&
-        (networks[0].TimeMode() >= 1) == (networks[1].TimeMode() >= 1)) {
-        RunWetPathFor<LaneMode::kBoth>(frames, analysisAt, out0, out1);
+    const bool inLanes =
+        !stereo ||
+        (rateConverters[0].DecimationCounter() == rateConverters[1].DecimationCounter() &&
+         (networks[0].TimeMode() >= 1) == (networks[1].TimeMode() >= 1));
+    // Without an analysis in the pass nothing in the wet path waits for the analysers, so their
+    // filters can run in the tone filter's loop, in the shadow of its recursion.
+    const bool fused = rateFactor == 1 && inLanes && !AnalysisWithin(frames);
+    LoadAnalysisFilters();
+    if (!fused) {
+        FilterAnalysisInputs(frames);
+        TakeAnalysisInputs(frames, analysisAt);
+    }
+    if (!stereo) {
+        RunWetPathFor<LaneMode::kMono>(frames, analysisAt, out0, out1, fused);
+    } else if (inLanes) {
+        RunWetPathFor<LaneMode::kBoth>(frames, analysisAt, out0, out1, fused);
     } else {
-        RunWetPathFor<LaneMode::kFirstOfTwo>(frames, analysisAt, out0, out1);
-        RunWetPathFor<LaneMode::kSecondOfTwo>(frames, analysisAt, out0, out1);
+        RunWetPathFor<LaneMode::kFirstOfTwo>(frames, analysisAt, out0, out1, false);
+        RunWetPathFor<LaneMode::kSecondOfTwo>(frames, analysisAt, out0, out1, false);
+    }
+    if (fused) {
+        TakeAnalysisInputs(frames, analysisAt);
     }
 }
 
 template <TidewellProcessor::LaneMode mode>
 void TidewellProcessor::RunWetPathFor(int frames, const int analysisAt[kChannelCount], double* out0,
-                                      double* out1) {
+                                      double* out1, bool fused) {
     const int ch = mode == LaneMode::kSecondOfTwo ? 1 : 0;
     const bool secondBank = networks[ch].TimeMode() >= 1;
     if (rateFactor > 1) {
         if (secondBank) {
-            RunWetPath<mode, true, true>(frames, analysisAt, out0, out1);
+            RunWetPath<mode, true, true, false>(frames, analysisAt, out0, out1);
         } else {
-            RunWetPath<mode, true, false>(frames, analysisAt, out0, out1);
+            RunWetPath<mode, true, false, false>(frames, analysisAt, out0, out1);
         }
     } else if (secondBank) {
-        RunWetPath<mode, false, true>(frames, analysisAt, out0, out1);
+        if (fused) {
+            RunWetPath<mode, false, true, true>(frames, analysisAt, out0, out1);
+        } else {
+            RunWetPath<mode, false, true, false>(frames, analysisAt, out0, out1);
+        }
+    } else if (fused) {
+        RunWetPath<mode, false, false, true>(frames, analysisAt, out0, out1);
     } else {
-        RunWetPath<mode, false, false>(frames, analysisAt, out0, out1);
+        RunWetPath<mode, false, false, false>(frames, analysisAt, out0, out1);
     }
 }
 
-template <TidewellProcessor::LaneMode mode, bool decimated, bool secondBank>
+template <TidewellProcessor::LaneMode mode, bool decimated, bool secondBank, bool fused>
 void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCount], double* out0,
                                    double* out1) {
     constexpr bool both = mode == LaneMode::kBoth;
@@ -319,7 +352,19 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
             lastWet = w;
             toneLanes.SetInput(toneSample + t, w * volume);
         }
-        toneLanes.Run(toneSample, wetCount, tone, wetValues);
+        if (fused) {
+            // The analysers' input filters of the stretch's frames (the stretch is the pass).
+            LaneBiquad f0 = analysisFilters[0], f1 = analysisFilters[1], f2 = analysisFilters[2];
+            toneLanes.Run(toneSample, wetCount, tone, wetValues, [&](int t) {
+                const int j = begin + t;
+                analysisInputs[j] = f2.Process(f1.Process(f0.Process(passInputs[j])));
+            });
+            analysisFilters[0] = f0;
+            analysisFilters[1] = f1;
+            analysisFilters[2] = f2;
+        } else {
+            toneLanes.Run(toneSample, wetCount, tone, wetValues, [](int) {});
+        }
         toneSample += wetCount;
         if (!decimated) {
             for (int t = 0; t < wetCount; ++t) {

@@ -72,11 +72,20 @@ private:
 
     void ProcessPass(int first, int frames, bool secondInputMissing, double* const* outputs);
     void TakeInputs(const double* const* inputs, int first, int frames, bool secondInputMissing);
-    void RunAnalysers(int frames, int analysisAt[kChannelCount]);
-    template <LaneMode mode, bool decimated, bool secondBank>
+    // The analysers' input filters of both channels as one (with one channel, lane 1 only
+    // mirrors lane 0): loaded, run over the pass into analysisInputs, then the filtered
+    // samples handed to the analysers, which may complete an analysis.
+    void LoadAnalysisFilters();
+    void FilterAnalysisInputs(int frames);
+    void TakeAnalysisInputs(int frames, int analysisAt[kChannelCount]);
+    bool AnalysisWithin(int frames) const;
+    // fused: no analysis completes in the pass and the analysers' input filters run inside the
+    // wet path's tone-filter loop (only with the wet path at the host rate).
+    template <LaneMode mode, bool decimated, bool secondBank, bool fused>
     void RunWetPath(int frames, const int analysisAt[kChannelCount], double* out0, double* out1);
     template <LaneMode mode>
-    void RunWetPathFor(int frames, const int analysisAt[kChannelCount], double* out0, double* out1);
+    void RunWetPathFor(int frames, const int analysisAt[kChannelCount], double* out0, double* out1,
+                       bool fused);
     int FirstBankRow() const;
     double CombFeedback() const { return reverbDepth < 1.0 ? reverbDepth : 0.9999; }
 
@@ -109,4 +118,5 @@ private:
     double lineOutputs[kChannelCount][ResonatorNetwork::kLineCount][kPassFrames] = {};
     Lanes wetValues[kPassFrames] = {};
     ToneFilterLanes toneLanes;
+    LaneBiquad analysisFilters[3];
 };

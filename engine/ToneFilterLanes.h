@@ -26,8 +26,10 @@ public:
     void SetInput(int t, Lanes v) { inputs[t + ToneFilter::kOrder] = v; }
 
     // Filters samples first .. first + count - 1, whose inputs are set, into results[0 ..
-    // count - 1] (after the output gain).
-    void Run(int first, int count, Newest& newest, Lanes* results) {
+    // count - 1] (after the output gain). alongside(i) runs with sample first + i: independent
+    // work that fills the time the recursion leaves free.
+    template <typename Alongside>
+    void Run(int first, int count, Newest& newest, Lanes* results, Alongside&& alongside) {
         Lanes last = newest.output;
         Lanes ff = newest.feedForward;
         Lanes fb = newest.feedBack;
@@ -48,6 +50,7 @@ public:
             last = fb + ff;
             outputs[t + ToneFilter::kOrder] = last;
             results[t - first] = last * gain;
+            alongside(t - first);
         }
         newest = Newest{last, ff, fb};
     }
