@@ -164,8 +164,9 @@ void TidewellProcessor::ProcessPass(int first, int frames, bool secondInputMissi
         (rateConverters[0].DecimationCounter() == rateConverters[1].DecimationCounter() &&
          (networks[0].TimeMode() >= 1) == (networks[1].TimeMode() >= 1));
     // Without an analysis in the pass nothing in the wet path waits for the analysers, so their
-    // filters can run in the tone filter's loop, in the shadow of its recursion.
-    const bool fused = rateFactor == 1 && inLanes && !AnalysisWithin(frames);
+    // filters can run in one of its loops (the tone filter's at the host rate, the anti-alias
+    // filter's when decimating), in the shadow of that loop's recursion.
+    const bool fused = inLanes && !AnalysisWithin(frames);
     LoadAnalysisFilters();
     if (!fused) {
         FilterAnalysisInputs(frames);
@@ -191,7 +192,13 @@ void TidewellProcessor::RunWetPathFor(int frames, const int analysisAt[kChannelC
     const bool secondBank = networks[ch].TimeMode() >= 1;
     if (rateFactor > 1) {
         if (secondBank) {
-            RunWetPath<mode, true, true, false>(frames, analysisAt, out0, out1);
+            if (fused) {
+                RunWetPath<mode, true, true, true>(frames, analysisAt, out0, out1);
+            } else {
+                RunWetPath<mode, true, true, false>(frames, analysisAt, out0, out1);
+            }
+        } else if (fused) {
+            RunWetPath<mode, true, false, true>(frames, analysisAt, out0, out1);
         } else {
             RunWetPath<mode, true, false, false>(frames, analysisAt, out0, out1);
         }
@@ -285,7 +292,12 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
         const double* x0 = passChannels[c0] + begin;
         const double* x1 = passChannels[c1] + begin;
         if (decimated) {
+            // Fused: the analysers' input filters run alongside the anti-alias filter.
+            LaneBiquad f0 = analysisFilters[0], f1 = analysisFilters[1], f2 = analysisFilters[2];
             for (int j = begin; j < end; ++j) {
+                if (fused) {
+                    analysisInputs[j] = f2.Process(f1.Process(f0.Process(passInputs[j])));
+                }
                 const Lanes e = both ? passInputs[j] : Splat(passInputs[j][c0]);
                 const Lanes filtered = antiAlias.Process(e);
                 if (counter >= factor) {
@@ -296,6 +308,11 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
                 } else {
                     ++counter;
                 }
+            }
+            if (fused) {
+                analysisFilters[0] = f0;
+                analysisFilters[1] = f1;
+                analysisFilters[2] = f2;
             }
             x0 = wetInputs[0];
             x1 = wetInputs[1];
@@ -352,7 +369,7 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
             lastWet = w;
             toneLanes.SetInput(toneSample + t, w * volume);
         }
-        if (fused) {
+        if (fused && !decimated) {
             // The analysers' input filters of the stretch's frames (the stretch is the pass).
             LaneBiquad f0 = analysisFilters[0], f1 = analysisFilters[1], f2 = analysisFilters[2];
             toneLanes.Run(toneSample, wetCount, tone, wetValues, [&](int t) {

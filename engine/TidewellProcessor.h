@@ -79,8 +79,8 @@ private:
     void FilterAnalysisInputs(int frames);
     void TakeAnalysisInputs(int frames, int analysisAt[kChannelCount]);
     bool AnalysisWithin(int frames) const;
-    // fused: no analysis completes in the pass and the analysers' input filters run inside the
-    // wet path's tone-filter loop (only with the wet path at the host rate).
+    // fused: no analysis completes in the pass and the analysers' input filters run inside one
+    // of the wet path's loops.
     template <LaneMode mode, bool decimated, bool secondBank, bool fused>
     void RunWetPath(int frames, const int analysisAt[kChannelCount], double* out0, double* out1);
     template <LaneMode mode>
