@@ -52,11 +52,8 @@ void ConstantQTransform::Transform(int octave) {
 }
 
 void ConstantQTransform::Analyse(double frame[kFrameLength], double noteLevels[kNoteCount]) {
-    for (double(&input)[kFrameLength] : fftInput) {
-        for (double& x : input) {
-            x = 0.0;
-        }
-    }
+    // Outside the stretches written below the transform inputs are zero from construction on
+    // and nothing writes there, so they are not cleared again.
     for (int i = 0; i < kFrameLength; ++i) {
         fftInput[0][i] = frame[i];
     }
