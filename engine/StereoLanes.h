@@ -38,8 +38,11 @@ inline Lanes SoftSaturateLanes(Lanes x) {
     u = u + (a + 0.773062670268356);
     u = u * x;
     const Lanes r = u / (Abs(u) + 0.795956503022967);
-    // Large inputs are answered directly, as in the scalar form.
-    return Select(x >= 1e6, Splat(1.0), Select(x <= -1e6, Splat(-1.0), r));
+    // Large inputs are answered directly, as in the scalar form: 1 with the sign of x.
+    const LaneBits sign =
+        reinterpret_cast<LaneBits>(x) & ~LaneBits{0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+    const Lanes one = reinterpret_cast<Lanes>(sign | reinterpret_cast<LaneBits>(Splat(1.0)));
+    return Select(a >= 1e6, one, r);
 }
 
 // Two Biquad sections, one per lane, run as one.

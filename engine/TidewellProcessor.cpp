@@ -257,8 +257,11 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
         const Lanes own = (dryGain * e + wetGain * m * ownWidth) * M;
         const Lanes cross = m * wetGain * M * crossWidth;
         if (both) {
-            out0[j] = own[0] + cross[1];
-            out1[j] = cross[0] + own[1];
+            // Lane-wise own + the other lane's cross feed: out0 = own[0] + cross[1] and
+            // out1 = own[1] + cross[0] (IEEE addition is commutative).
+            const Lanes sides = own + __builtin_shufflevector(cross, cross, 1, 0);
+            out0[j] = sides[0];
+            out1[j] = sides[1];
         } else if (mode == LaneMode::kFirstOfTwo) {
             out0[j] = own[0];
             out1[j] = cross[0];
