@@ -2,6 +2,10 @@
 
 #include "engine/Biquad.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Two doubles worked on lane by lane in one SIMD register: lane 0 carries channel 0, lane 1
 // channel 1. Every operation is the lane-wise IEEE operation of the scalar code (the build
 // forbids contraction into fused multiply-adds), so each lane holds exactly the doubles the
@@ -26,8 +30,16 @@ inline Lanes Select(Mask comparison, Lanes b, Lanes c) {
                                    (~mask & reinterpret_cast<LaneBits>(c)));
 }
 
-// The saturator of SoftSaturate, lane by lane.
-inline Lanes SoftSaturateLanes(Lanes x) {
+// The saturator of SoftSaturate, lane by lane. From 1e6 on the rational form is exactly +-1,
+// the scalar form's direct answer for large inputs, so the input is limited to +-1e6 (which also
+// keeps the terms from overflowing); a NaN passes the limits unchanged.
+inline Lanes SoftSaturateLanes(Lanes input) {
+#if defined(__SSE2__)
+    // maxpd and minpd return their second operand when either one is a NaN.
+    const Lanes x = _mm_min_pd(Splat(1e6), _mm_max_pd(Splat(-1e6), input));
+#else
+    const Lanes x = Select(input >= 1e6, Splat(1e6), Select(input <= -1e6, Splat(-1e6), input));
+#endif
     const Lanes q = x * x;
     const Lanes a = Abs(x);
     Lanes u = q * 0.0139332362248817;
@@ -37,12 +49,7 @@ inline Lanes SoftSaturateLanes(Lanes x) {
     u = u * a;
     u = u + (a + 0.773062670268356);
     u = u * x;
-    const Lanes r = u / (Abs(u) + 0.795956503022967);
-    // Large inputs are answered directly, as in the scalar form: 1 with the sign of x.
-    const LaneBits sign =
-        reinterpret_cast<LaneBits>(x) & ~LaneBits{0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
-    const Lanes one = reinterpret_cast<Lanes>(sign | reinterpret_cast<LaneBits>(Splat(1.0)));
-    return Select(a >= 1e6, one, r);
+    return u / (Abs(u) + 0.795956503022967);
 }
 
 // Two Biquad sections, one per lane, run as one.
