@@ -6,6 +6,9 @@
 
 namespace {
 
+// Two neighbouring samples of one channel, loaded and stored unaligned.
+typedef double SamplePair __attribute__((vector_size(16), aligned(8), may_alias));
+
 constexpr int kLowestRow = 0;
 constexpr int kHighestFirstBankRow = 4;
 
@@ -87,7 +90,18 @@ void TidewellProcessor::TakeInputs(const double* const* inputs, int first, int f
     if (secondInputMissing != stereo) {
         // Each channel its own input; with "Stereo Switch" off only channel 0 runs.
         const double* second = stereo ? in1 : in0;
-        for (int j = 0; j < frames; ++j) {
+        int j = 0;
+        // Two frames at a time: each channel's pair as it is, and the pairs' lanes crossed
+        // into one register per frame.
+        for (; j + 2 <= frames; j += 2) {
+            const SamplePair a = *reinterpret_cast<const SamplePair*>(in0 + j);
+            const SamplePair b = *reinterpret_cast<const SamplePair*>(second + j);
+            *reinterpret_cast<SamplePair*>(passChannels[0] + j) = a;
+            *reinterpret_cast<SamplePair*>(passChannels[1] + j) = b;
+            passInputs[j] = __builtin_shufflevector(a, b, 0, 2);
+            passInputs[j + 1] = __builtin_shufflevector(a, b, 1, 3);
+        }
+        for (; j < frames; ++j) {
             passInputs[j] = Lanes{in0[j], second[j]};
             passChannels[0][j] = in0[j];
             passChannels[1][j] = second[j];
