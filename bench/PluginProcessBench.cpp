@@ -2,10 +2,17 @@
 // audio per thread CPU second spent inside process()) and the slowest block relative to the
 // block's real-time budget. Silence follows a loud passage long enough for the tail to decay
 // into subnormal numbers.
+//
+// slowest_pct is the single slowest block of the run, which on a shared machine is often a
+// block the system interrupted. analysis_block_pct is the typical slowest block of an analysis
+// period (the median, over windows of one analysis period, of each window's slowest block):
+// the block that runs an analysis, with rare interruptions left out.
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +44,13 @@ void Run(PluginSession& session, const BenchSignal& signal, double seconds) {
 }
 
 // Args: host rate, block frames, sample bits, signal, configuration.
+// Host samples between two analyses: 255 analysis samples of 20 host samples at the 44.1 and
+// 48 kHz families' base rates, times the rate factor.
+long AnalysisPeriodFrames(double rate) {
+    const long factor = std::max(1L, std::lround(rate / 48000.0));
+    return 255L * 20L * factor;
+}
+
 void PluginProcess(benchmark::State& state) {
     const double rate = static_cast<double>(state.range(0));
     const int block = static_cast<int>(state.range(1));
@@ -60,17 +74,32 @@ void PluginProcess(benchmark::State& state) {
     double busy = 0.0;
     double slowest = 0.0;
     long blocks = 0;
+    // Windows long enough that each holds at least one analysis.
+    const long windowBlocks = (AnalysisPeriodFrames(rate) + block - 1) / block;
+    std::vector<double> windowSlowest;
+    windowSlowest.reserve(4096);
+    double inWindow = 0.0;
     for (auto _ : state) {
         const double spent = session->ProcessNext(signal);
         busy += spent;
         slowest = std::max(slowest, spent);
+        inWindow = std::max(inWindow, spent);
         ++blocks;
+        if (blocks % windowBlocks == 0) {
+            windowSlowest.push_back(inWindow);
+            inWindow = 0.0;
+        }
     }
     benchmark::DoNotOptimize(session->OutputProbe());
     const double budget = block / rate;
     state.counters["rtf"] = blocks * budget / busy;
     state.counters["slowest_us"] = slowest * 1e6;
     state.counters["slowest_pct"] = 100.0 * slowest / budget;
+    if (!windowSlowest.empty()) {
+        auto middle = windowSlowest.begin() + windowSlowest.size() / 2;
+        std::nth_element(windowSlowest.begin(), middle, windowSlowest.end());
+        state.counters["analysis_block_pct"] = 100.0 * *middle / budget;
+    }
     state.SetLabel(std::string(SignalName(kind)) + "/" + ConfigName(config));
 }
 
