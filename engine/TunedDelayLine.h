@@ -50,6 +50,12 @@ public:
     double SampleRate() const { return sampleRate; }
     bool FeedbackMode() const { return feedbackMode; }
     double Output() const { return output; }
+    // Last value read from a buffer during a fade.
+    double Tap(int buffer) const { return taps[buffer]; }
+    int WritePosition(int buffer) const { return buffers[buffer].writePosition; }
+    double BufferSample(int buffer, int position) const {
+        return buffers[buffer].samples[position];
+    }
 
 private:
     struct Buffer {

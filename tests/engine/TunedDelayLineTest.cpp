@@ -1,7 +1,11 @@
 #include "engine/TunedDelayLine.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -72,6 +76,108 @@ TEST(TunedDelayLine, PlainDelayReturnsTheInputOfDelayMinusOneSamplesEarlier) {
     EXPECT_EQ(out[delay - 1], 1.0);
     EXPECT_EQ(out[delay - 2], 0.0);
     EXPECT_EQ(out[delay], 0.0);
+}
+
+std::uint64_t Bits(double x) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+// Every member that Run must leave as Process would, compared bit for bit.
+testing::AssertionResult SameState(const TunedDelayLine& a, const TunedDelayLine& b) {
+    const struct {
+        const char* name;
+        double a, b;
+    } values[] = {
+        {"output", a.Output(), b.Output()},
+        {"fade-in gain", a.FadeInGain(), b.FadeInGain()},
+        {"fade-out gain", a.FadeOutGain(), b.FadeOutGain()},
+        {"tap 0", a.Tap(0), b.Tap(0)},
+        {"tap 1", a.Tap(1), b.Tap(1)},
+        {"fading", double(a.Fading()), double(b.Fading())},
+        {"fade count", double(a.FadeCount()), double(b.FadeCount())},
+        {"current", double(a.Current()), double(b.Current())},
+        {"write position 0", double(a.WritePosition(0)), double(b.WritePosition(0))},
+        {"write position 1", double(a.WritePosition(1)), double(b.WritePosition(1))},
+    };
+    for (const auto& v : values) {
+        if (Bits(v.a) != Bits(v.b)) {
+            return testing::AssertionFailure() << v.name << " " << v.a << " != " << v.b;
+        }
+    }
+    for (int buffer = 0; buffer < 2; ++buffer) {
+        for (int i = 0; i < TunedDelayLine::kBufferLength; ++i) {
+            if (Bits(a.BufferSample(buffer, i)) != Bits(b.BufferSample(buffer, i))) {
+                return testing::AssertionFailure() << "buffer " << buffer << " sample " << i;
+            }
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+// Runs of any length, including none and single samples, across wraps of both buffers, fades
+// that start, end and change rows inside a run, and delays down to one sample (at 1500 Hz the
+// delays are 1..183 samples).
+TEST(TunedDelayLine, RunLeavesOutputsAndEveryMemberAsSampleBySampleProcessingWould) {
+    const struct {
+        const char* name;
+        double rate;
+        bool comb;
+        bool inPlace;
+    } cases[] = {
+        {"comb 48k", 48000, true, false},
+        {"plain 48k", 48000, false, false},
+        {"comb short delays", 1500, true, false},
+        {"plain short delays", 1500, false, false},
+        {"comb 48k in place", 48000, true, true},
+        {"plain short delays in place", 1500, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> signal(-1.0, 1.0);
+        auto stepped = std::make_unique<TunedDelayLine>();
+        auto run = std::make_unique<TunedDelayLine>();
+        for (TunedDelayLine* line : {stepped.get(), run.get()}) {
+            line->Prepare(c.rate, c.comb);
+            line->feedback = 0.98;
+            line->SetOctave(4);
+        }
+        std::vector<double> x(256), expected(256), out(256);
+        long done = 0;
+        for (int chunk = 0; done < 300000; ++chunk) {
+            const int event = static_cast<int>(random() % 100);
+            if (event < 8) {
+                const int pitchClass = static_cast<int>(random() % 12);
+                stepped->RetuneTo(pitchClass);
+                run->RetuneTo(pitchClass);
+            } else if (event < 11) {
+                const int row = static_cast<int>(random() % TunedDelayLine::kRowCount);
+                stepped->SetOctave(row);
+                run->SetOctave(row);
+            } else if (event < 13) {
+                stepped->feedback = run->feedback = 0.5 + 0.499 * (signal(random) + 1.0) / 2.0;
+            }
+            const int count = static_cast<int>(random() % 2 ? random() % 4 : random() % 257);
+            for (int t = 0; t < count; ++t) {
+                x[t] = signal(random);
+                expected[t] = stepped->Process(x[t]);
+            }
+            if (c.inPlace) {
+                out = x;
+                run->Run(out.data(), out.data(), count);
+            } else {
+                run->Run(x.data(), out.data(), count);
+            }
+            for (int t = 0; t < count; ++t) {
+                ASSERT_EQ(Bits(out[t]), Bits(expected[t]))
+                    << "chunk " << chunk << " sample " << t << " of " << count;
+            }
+            ASSERT_TRUE(SameState(*stepped, *run)) << "after chunk " << chunk;
+            done += count;
+        }
+    }
 }
 
 TEST(TunedDelayLine, CrossfadeLengthsAndShapesFollowTheRow) {
