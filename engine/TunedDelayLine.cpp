@@ -1,6 +1,7 @@
 #include "engine/TunedDelayLine.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -26,6 +27,62 @@ const NoteTable& Notes() {
 
 // Crossfade length multiplier by row: low notes fade slower.
 const int kFadeScales[TunedDelayLine::kRowCount] = {16, 8, 4, 2, 1, 16, 16};
+
+// Two neighbouring samples in the lanes of one register, loaded and stored unaligned. Lane-wise
+// operations are the scalar IEEE operations (no contraction into fused multiply-adds), so each
+// lane holds exactly the double that the sample-by-sample code computes.
+typedef double Pair __attribute__((vector_size(16), aligned(8), may_alias));
+
+inline Pair Load(const double* p) {
+    return *reinterpret_cast<const Pair*>(p);
+}
+
+inline void Store(double* p, Pair v) {
+    *reinterpret_cast<Pair*>(p) = v;
+}
+
+// A plain delay's stretch stores every input before it reads anything. Each sample reads the
+// input of delay - 1 samples earlier, which lies before the stretch or was stored at or before
+// that sample, and no later sample of the stretch stores there; so the reads see what they see
+// sample by sample. Short stretches are copied in the loop, where a library call costs more.
+inline void CopySamples(double* to, const double* from, int n) {
+    if (n >= 16) {
+        std::memcpy(to, from, sizeof(double) * static_cast<size_t>(n));
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        to[i] = from[i];
+    }
+}
+
+// One comb stretch: v = r * gain + x, stored in the buffer and the output. A pair reads two
+// samples before it stores them, which needs a delay of two or more (pairs); each pair's loads
+// come after the previous pair's stores.
+inline void CombStretch(const double* r, double* w, const double* x, double* out, int n,
+                        double gain, bool pairs) {
+    int i = 0;
+    if (pairs) {
+        for (; i + 4 <= n; i += 4) {
+            const Pair a = Load(r + i) * gain + Load(x + i);
+            Store(w + i, a);
+            Store(out + i, a);
+            const Pair b = Load(r + i + 2) * gain + Load(x + i + 2);
+            Store(w + i + 2, b);
+            Store(out + i + 2, b);
+        }
+        if (i + 2 <= n) {
+            const Pair a = Load(r + i) * gain + Load(x + i);
+            Store(w + i, a);
+            Store(out + i, a);
+            i += 2;
+        }
+    }
+    for (; i < n; ++i) {
+        const double v = r[i] * gain + x[i];
+        w[i] = v;
+        out[i] = v;
+    }
+}
 
 } // namespace
 
@@ -96,43 +153,105 @@ void TunedDelayLine::UpdateFadeParameters() {
     fadeOutStep = 1.0 / fadeOutLength;
 }
 
+void TunedDelayLine::RunSteady(const double* x, double* out, int count) {
+    Buffer& buffer = buffers[current];
+    double* samples = buffer.samples;
+    int write = buffer.writePosition;
+    const int delay = delays[current];
+    // The buffer step reads delay samples back (a comb) or delay - 1 after the write.
+    int read = Wrap((feedbackMode ? write : (write + 1 < kBufferLength ? write + 1 : 0)) - delay);
+    const bool pairs = delay >= 2;
+    int t = 0;
+    while (t < count) {
+        // Stretches in which neither position wraps.
+        int n = count - t;
+        n = n < kBufferLength - write ? n : kBufferLength - write;
+        n = n < kBufferLength - read ? n : kBufferLength - read;
+        if (feedbackMode) {
+            CombStretch(samples + read, samples + write, x + t, out + t, n, feedback, pairs);
+        } else {
+            CopySamples(samples + write, x + t, n);
+            CopySamples(out + t, samples + read, n);
+        }
+        t += n;
+        write += n;
+        read += n;
+        write = write < kBufferLength ? write : 0;
+        read = read < kBufferLength ? read : 0;
+    }
+    buffer.writePosition = write;
+    output = out[count - 1];
+}
+
 template <bool comb, bool fadeOut, bool fadeIn>
 void TunedDelayLine::FadeStretch(const double* x, double* out, int n, double* w[2],
-                                 const double* r[2]) {
+                                 const double* r[2], bool pairs) {
     double* wc = w[current];
     double* wo = w[other];
     const double* rc = r[current];
     const double* ro = r[other];
     const double gain = feedback;
-    double inGain = fadeInGain;
-    double outGain = fadeOutGain;
-    double heard = 0.0;
-    double faded = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const double in = x[i];
+    const double inStep = fadeInStep;
+    const double outStep = fadeOutStep;
+    // Lane 0 holds the gain of the next sample and lane 1 the gain of the one after it. Every
+    // lane moves by one subtraction or addition per sample, so lane 0 runs through exactly the
+    // scalar sequence of gains.
+    Pair inGains = {fadeInGain, fadeIn ? fadeInGain + inStep : fadeInGain};
+    Pair outGains = {fadeOutGain, fadeOut ? fadeOutGain - outStep : fadeOutGain};
+    if (!comb) {
+        CopySamples(wc, x, n);
+        CopySamples(wo, x, n);
+    }
+    int i = 0;
+    if (pairs) {
+        for (; i + 2 <= n; i += 2) {
+            Pair heard, faded;
+            if (comb) {
+                const Pair in = Load(x + i);
+                heard = Load(rc + i) * gain + in;
+                faded = Load(ro + i) * gain + in;
+                Store(wc + i, heard);
+                Store(wo + i, faded);
+            } else {
+                heard = Load(rc + i);
+                faded = Load(ro + i);
+            }
+            Store(out + i, inGains * heard + outGains * faded);
+            if (fadeOut) {
+                outGains = outGains - outStep;
+                outGains = outGains - outStep;
+            }
+            if (fadeIn) {
+                inGains = inGains + inStep;
+                inGains = inGains + inStep;
+            }
+        }
+    }
+    for (; i < n; ++i) {
+        double heard, faded;
         if (comb) {
-            heard = rc[i] * gain + in;
-            faded = ro[i] * gain + in;
+            heard = rc[i] * gain + x[i];
+            faded = ro[i] * gain + x[i];
             wc[i] = heard;
             wo[i] = faded;
         } else {
-            wc[i] = in;
-            wo[i] = in;
             heard = rc[i];
             faded = ro[i];
         }
-        out[i] = inGain * heard + outGain * faded;
+        out[i] = inGains[0] * heard + outGains[0] * faded;
         if (fadeOut) {
-            outGain -= fadeOutStep;
+            outGains = outGains - outStep;
         }
         if (fadeIn) {
-            inGain += fadeInStep;
+            inGains = inGains + inStep;
         }
     }
-    fadeInGain = inGain;
-    fadeOutGain = outGain;
-    taps[current] = heard;
-    taps[other] = faded;
+    fadeInGain = inGains[0];
+    fadeOutGain = outGains[0];
+    // The last sample's values, as stored (a comb) or read (a plain delay, whose reads the
+    // stretch's later stores never reach).
+    taps[current] = comb ? wc[n - 1] : rc[n - 1];
+    taps[other] = comb ? wo[n - 1] : ro[n - 1];
     output = out[n - 1];
 }
 
@@ -168,21 +287,23 @@ int TunedDelayLine::RunFading(const double* x, double* out, int count) {
         }
         const double* in = x + t;
         double* o = out + t;
+        // A comb's pairs need both delays of two or more; a plain delay stores before it reads.
+        const bool pairs = !feedbackMode || (delays[0] >= 2 && delays[1] >= 2);
         if (feedbackMode) {
             if (fadeOut) {
-                fadeIn ? FadeStretch<true, true, true>(in, o, n, w, r)
-                       : FadeStretch<true, true, false>(in, o, n, w, r);
+                fadeIn ? FadeStretch<true, true, true>(in, o, n, w, r, pairs)
+                       : FadeStretch<true, true, false>(in, o, n, w, r, pairs);
             } else {
-                fadeIn ? FadeStretch<true, false, true>(in, o, n, w, r)
-                       : FadeStretch<true, false, false>(in, o, n, w, r);
+                fadeIn ? FadeStretch<true, false, true>(in, o, n, w, r, pairs)
+                       : FadeStretch<true, false, false>(in, o, n, w, r, pairs);
             }
         } else {
             if (fadeOut) {
-                fadeIn ? FadeStretch<false, true, true>(in, o, n, w, r)
-                       : FadeStretch<false, true, false>(in, o, n, w, r);
+                fadeIn ? FadeStretch<false, true, true>(in, o, n, w, r, pairs)
+                       : FadeStretch<false, true, false>(in, o, n, w, r, pairs);
             } else {
-                fadeIn ? FadeStretch<false, false, true>(in, o, n, w, r)
-                       : FadeStretch<false, false, false>(in, o, n, w, r);
+                fadeIn ? FadeStretch<false, false, true>(in, o, n, w, r, pairs)
+                       : FadeStretch<false, false, false>(in, o, n, w, r, pairs);
             }
         }
         for (int b = 0; b < 2; ++b) {

@@ -19,8 +19,8 @@ public:
     }
 
     // Process over a run: out[t] = Process(x[t]) for t = 0..count-1, the same arithmetic as
-    // sample by sample. The steady (not fading) stretches run without per-sample branches, two
-    // samples at a time.
+    // sample by sample. Steady and fading stretches run without per-sample branches, two samples
+    // to a register; x and out may be the same array.
     void Run(const double* x, double* out, int count);
 
     // Moves the line to another octave row; starts a crossfade unless one is running.
@@ -85,7 +85,8 @@ private:
     // fade ends first).
     int RunFading(const double* x, double* out, int count);
     template <bool comb, bool fadeOut, bool fadeIn>
-    void FadeStretch(const double* x, double* out, int n, double* w[2], const double* r[2]);
+    void FadeStretch(const double* x, double* out, int n, double* w[2], const double* r[2],
+                     bool pairs);
     void StartFade();
     void UpdateFadeParameters();
 
@@ -115,67 +116,6 @@ inline void TunedDelayLine::Run(const double* x, double* out, int count) {
     if (t < count) {
         RunSteady(x + t, out + t, count - t);
     }
-}
-
-inline void TunedDelayLine::RunSteady(const double* x, double* out, int count) {
-    // Two neighbouring samples in the lanes of one register, loaded and stored unaligned.
-    typedef double Pair __attribute__((vector_size(16), aligned(8), may_alias));
-    Buffer& buffer = buffers[current];
-    double* samples = buffer.samples;
-    int write = buffer.writePosition;
-    const int delay = delays[current];
-    // The buffer step reads delay samples back (a comb) or delay - 1 after the write.
-    int read = Wrap((feedbackMode ? write : (write + 1 < kBufferLength ? write + 1 : 0)) - delay);
-    // A comb's pair reads two samples before it writes them, which needs a delay of two or more.
-    const bool pairs = !feedbackMode || delay >= 2;
-    const double gain = feedback;
-    double y = output;
-    int t = 0;
-    while (t < count) {
-        // Stretches in which neither position wraps.
-        int n = count - t;
-        n = n < kBufferLength - write ? n : kBufferLength - write;
-        n = n < kBufferLength - read ? n : kBufferLength - read;
-        double* w = samples + write;
-        const double* r = samples + read;
-        const double* in = x + t;
-        double* o = out + t;
-        int i = 0;
-        if (feedbackMode) {
-            if (pairs) {
-                for (; i + 2 <= n; i += 2) {
-                    const Pair v = *reinterpret_cast<const Pair*>(r + i) * gain +
-                                   *reinterpret_cast<const Pair*>(in + i);
-                    *reinterpret_cast<Pair*>(w + i) = v;
-                    *reinterpret_cast<Pair*>(o + i) = v;
-                }
-            }
-            for (; i < n; ++i) {
-                const double v = r[i] * gain + in[i];
-                w[i] = v;
-                o[i] = v;
-            }
-            y = o[n - 1];
-        } else {
-            // The pair is written before it is read, so a delay of one or two reads it back.
-            for (; i + 2 <= n; i += 2) {
-                *reinterpret_cast<Pair*>(w + i) = *reinterpret_cast<const Pair*>(in + i);
-                *reinterpret_cast<Pair*>(o + i) = *reinterpret_cast<const Pair*>(r + i);
-            }
-            for (; i < n; ++i) {
-                w[i] = in[i];
-                o[i] = r[i];
-            }
-            y = o[n - 1];
-        }
-        t += n;
-        write += n;
-        read += n;
-        write = write < kBufferLength ? write : 0;
-        read = read < kBufferLength ? read : 0;
-    }
-    buffer.writePosition = write;
-    output = y;
 }
 
 inline double TunedDelayLine::ProcessFading(double x) {
