@@ -70,6 +70,18 @@ struct LaneBiquad {
         section.w0 = section.w1 = w1[lane];
         section.w2 = w2[lane];
     }
+    // The recursion alone: advances the state and returns the new intermediate value w.
+    Lanes Advance(Lanes x) {
+        const Lanes w = x - a1 * w1 - a2 * w2;
+        w2 = w1;
+        w1 = w;
+        return w;
+    }
+    // The output of the step that produced w from the state (previous, beforePrevious): the
+    // value Process returns.
+    Lanes Output(Lanes w, Lanes previous, Lanes beforePrevious) const {
+        return b0 * w + b1 * previous + b2 * beforePrevious;
+    }
     Lanes Process(Lanes x) {
         const Lanes w = x - a1 * w1 - a2 * w2;
         const Lanes y = b0 * w + b1 * w1 + b2 * w2;

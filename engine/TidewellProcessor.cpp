@@ -126,12 +126,26 @@ void TidewellProcessor::LoadAnalysisFilters() {
     for (int i = 0; i < 3; ++i) {
         analysisFilters[i].Load(first[i], second[i]);
     }
+    lastSectionStart[0] = analysisFilters[2].w1;
+    lastSectionStart[1] = analysisFilters[2].w2;
+}
+
+void TidewellProcessor::FinishAnalysisInputs(int frames) {
+    const LaneBiquad& last = analysisFilters[2];
+    Lanes previous = lastSectionStart[0];
+    Lanes beforePrevious = lastSectionStart[1];
+    for (int j = 0; j < frames; ++j) {
+        const Lanes w = analysisInputs[j];
+        analysisInputs[j] = last.Output(w, previous, beforePrevious);
+        beforePrevious = previous;
+        previous = w;
+    }
 }
 
 void TidewellProcessor::FilterAnalysisInputs(int frames) {
     LaneBiquad f0 = analysisFilters[0], f1 = analysisFilters[1], f2 = analysisFilters[2];
     for (int j = 0; j < frames; ++j) {
-        analysisInputs[j] = f2.Process(f1.Process(f0.Process(passInputs[j])));
+        analysisInputs[j] = f2.Advance(f1.Process(f0.Process(passInputs[j])));
     }
     analysisFilters[0] = f0;
     analysisFilters[1] = f1;
@@ -139,6 +153,7 @@ void TidewellProcessor::FilterAnalysisInputs(int frames) {
 }
 
 void TidewellProcessor::TakeAnalysisInputs(int frames, int analysisAt[kChannelCount]) {
+    FinishAnalysisInputs(frames);
     for (int ch = 0; ch < channelCount; ++ch) {
         Biquad* sections = analysers[ch].InputFilters();
         for (int i = 0; i < 3; ++i) {
@@ -152,6 +167,29 @@ void TidewellProcessor::TakeAnalysisInputs(int frames, int analysisAt[kChannelCo
                                        pitchProfile[ch]);
         }
         profileReady[ch] = at == frames - 1;
+    }
+}
+
+void TidewellProcessor::SumLineOutputs(const double (*first)[kPassFrames],
+                                       const double (*second)[kPassFrames], int count) {
+    // Each channel's sum in line order, two samples at a time, then crossed into the lanes.
+    int t = 0;
+    for (; t + 2 <= count; t += 2) {
+        SamplePair a = SamplePair{0.0, 0.0};
+        SamplePair b = SamplePair{0.0, 0.0};
+        for (int k = 0; k < ResonatorNetwork::kLineCount; ++k) {
+            a = a + *reinterpret_cast<const SamplePair*>(first[k] + t);
+            b = b + *reinterpret_cast<const SamplePair*>(second[k] + t);
+        }
+        lineSums[t] = __builtin_shufflevector(a, b, 0, 2);
+        lineSums[t + 1] = __builtin_shufflevector(a, b, 1, 3);
+    }
+    for (; t < count; ++t) {
+        Lanes sum = Splat(0.0);
+        for (int k = 0; k < ResonatorNetwork::kLineCount; ++k) {
+            sum = sum + Lanes{first[k][t], second[k][t]};
+        }
+        lineSums[t] = sum;
     }
 }
 
@@ -313,7 +351,7 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
             LaneBiquad f0 = analysisFilters[0], f1 = analysisFilters[1], f2 = analysisFilters[2];
             for (int j = begin; j < end; ++j) {
                 if (fused) {
-                    analysisInputs[j] = f2.Process(f1.Process(f0.Process(passInputs[j])));
+                    analysisInputs[j] = f2.Advance(f1.Process(f0.Process(passInputs[j])));
                 }
                 const Lanes e = both ? passInputs[j] : Splat(passInputs[j][c0]);
                 const Lanes filtered = antiAlias.Process(e);
@@ -346,17 +384,12 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
                 n1.bank1[k].Run(x1, lineOutputs[1][k], wetCount);
             }
         }
-        auto lineSum = [&](int t) {
-            Lanes sum = Splat(0.0);
-            for (int k = 0; k < kLines; ++k) {
-                sum = sum + Lanes{lineOutputs[0][k][t], lineOutputs[lane1][k][t]};
-            }
-            return sum;
-        };
+        SumLineOutputs(lineOutputs[0], lineOutputs[lane1], wetCount);
+        auto saturated = [&](int t) { return SoftSaturateLanes(0.25 * lineSums[t]); };
 
         if (secondBank) {
             for (int t = 0; t < wetCount; ++t) {
-                const Lanes w = highPass.Process(SoftSaturateLanes(0.25 * lineSum(t)));
+                const Lanes w = highPass.Process(saturated(t));
                 wetValues[t] = w;
                 wetInputs[0][t] = w[0];
                 wetInputs[1][t] = w[1];
@@ -381,8 +414,7 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
         // that the processor overlaps many samples' work, and the tone filter's recursion, the
         // chain that sets the pace, runs with nothing in its way.
         for (int t = 0; t < wetCount; ++t) {
-            const Lanes w =
-                secondBank ? wetValues[t] : highPass.Process(SoftSaturateLanes(0.25 * lineSum(t)));
+            const Lanes w = secondBank ? wetValues[t] : highPass.Process(saturated(t));
             lastWet = w;
             toneLanes.SetInput(toneSample + t, w * volume);
         }
@@ -391,7 +423,7 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
             LaneBiquad f0 = analysisFilters[0], f1 = analysisFilters[1], f2 = analysisFilters[2];
             toneLanes.Run(toneSample, wetCount, tone, wetValues, [&](int t) {
                 const int j = begin + t;
-                analysisInputs[j] = f2.Process(f1.Process(f0.Process(passInputs[j])));
+                analysisInputs[j] = f2.Advance(f1.Process(f0.Process(passInputs[j])));
             });
             analysisFilters[0] = f0;
             analysisFilters[1] = f1;

@@ -77,8 +77,16 @@ private:
     // samples handed to the analysers, which may complete an analysis.
     void LoadAnalysisFilters();
     void FilterAnalysisInputs(int frames);
+    // The loops run only the last section's recursion and leave its intermediate values in
+    // analysisInputs (its outputs would lengthen the chain of work per sample); this turns them
+    // into the section's outputs.
+    void FinishAnalysisInputs(int frames);
     void TakeAnalysisInputs(int frames, int analysisAt[kChannelCount]);
     bool AnalysisWithin(int frames) const;
+    // lineSums[t]: the four line outputs of sample t summed in line order, one channel's lines
+    // per lane.
+    void SumLineOutputs(const double (*first)[kPassFrames], const double (*second)[kPassFrames],
+                        int count);
     // fused: no analysis completes in the pass and the analysers' input filters run inside one
     // of the wet path's loops.
     template <LaneMode mode, bool decimated, bool secondBank, bool fused>
@@ -116,7 +124,10 @@ private:
     // line's outputs; and the wet values in lanes.
     double wetInputs[kChannelCount][kPassFrames] = {};
     double lineOutputs[kChannelCount][ResonatorNetwork::kLineCount][kPassFrames] = {};
+    Lanes lineSums[kPassFrames] = {};
     Lanes wetValues[kPassFrames] = {};
     ToneFilterLanes toneLanes;
     LaneBiquad analysisFilters[3];
+    // The last section's two newest intermediate values when the pass began.
+    Lanes lastSectionStart[2] = {};
 };
