@@ -60,21 +60,21 @@ inline void CopySamples(double* to, const double* from, int n) {
 // come after the previous pair's stores.
 inline void CombStretch(const double* r, double* w, const double* x, double* out, int n,
                         double gain, bool pairs) {
+    auto pair = [&](int i) {
+        const Pair v = Load(r + i) * gain + Load(x + i);
+        Store(w + i, v);
+        Store(out + i, v);
+    };
     int i = 0;
     if (pairs) {
-        for (; i + 4 <= n; i += 4) {
-            const Pair a = Load(r + i) * gain + Load(x + i);
-            Store(w + i, a);
-            Store(out + i, a);
-            const Pair b = Load(r + i + 2) * gain + Load(x + i + 2);
-            Store(w + i + 2, b);
-            Store(out + i + 2, b);
+        for (; i + 8 <= n; i += 8) {
+            pair(i);
+            pair(i + 2);
+            pair(i + 4);
+            pair(i + 6);
         }
-        if (i + 2 <= n) {
-            const Pair a = Load(r + i) * gain + Load(x + i);
-            Store(w + i, a);
-            Store(out + i, a);
-            i += 2;
+        for (; i + 2 <= n; i += 2) {
+            pair(i);
         }
     }
     for (; i < n; ++i) {
@@ -198,33 +198,40 @@ void TunedDelayLine::FadeStretch(const double* x, double* out, int n, double* w[
     // scalar sequence of gains.
     Pair inGains = {fadeInGain, fadeIn ? fadeInGain + inStep : fadeInGain};
     Pair outGains = {fadeOutGain, fadeOut ? fadeOutGain - outStep : fadeOutGain};
-    if (!comb) {
-        CopySamples(wc, x, n);
-        CopySamples(wo, x, n);
-    }
+    // One pair; a plain delay stores its inputs before it reads, as sample by sample.
+    auto pair = [&](int i) {
+        const Pair in = Load(x + i);
+        Pair heard, faded;
+        if (comb) {
+            heard = Load(rc + i) * gain + in;
+            faded = Load(ro + i) * gain + in;
+            Store(wc + i, heard);
+            Store(wo + i, faded);
+        } else {
+            Store(wc + i, in);
+            Store(wo + i, in);
+            heard = Load(rc + i);
+            faded = Load(ro + i);
+        }
+        Store(out + i, inGains * heard + outGains * faded);
+        if (fadeOut) {
+            outGains = outGains - outStep;
+            outGains = outGains - outStep;
+        }
+        if (fadeIn) {
+            inGains = inGains + inStep;
+            inGains = inGains + inStep;
+        }
+    };
     int i = 0;
     if (pairs) {
-        for (; i + 2 <= n; i += 2) {
-            Pair heard, faded;
-            if (comb) {
-                const Pair in = Load(x + i);
-                heard = Load(rc + i) * gain + in;
-                faded = Load(ro + i) * gain + in;
-                Store(wc + i, heard);
-                Store(wo + i, faded);
-            } else {
-                heard = Load(rc + i);
-                faded = Load(ro + i);
-            }
-            Store(out + i, inGains * heard + outGains * faded);
-            if (fadeOut) {
-                outGains = outGains - outStep;
-                outGains = outGains - outStep;
-            }
-            if (fadeIn) {
-                inGains = inGains + inStep;
-                inGains = inGains + inStep;
-            }
+        for (; i + 4 <= n; i += 4) {
+            pair(i);
+            pair(i + 2);
+        }
+        if (i + 2 <= n) {
+            pair(i);
+            i += 2;
         }
     }
     for (; i < n; ++i) {
@@ -235,6 +242,8 @@ void TunedDelayLine::FadeStretch(const double* x, double* out, int n, double* w[
             wc[i] = heard;
             wo[i] = faded;
         } else {
+            wc[i] = x[i];
+            wo[i] = x[i];
             heard = rc[i];
             faded = ro[i];
         }
@@ -248,8 +257,7 @@ void TunedDelayLine::FadeStretch(const double* x, double* out, int n, double* w[
     }
     fadeInGain = inGains[0];
     fadeOutGain = outGains[0];
-    // The last sample's values, as stored (a comb) or read (a plain delay, whose reads the
-    // stretch's later stores never reach).
+    // The last sample's values, as stored (a comb) or read (a plain delay).
     taps[current] = comb ? wc[n - 1] : rc[n - 1];
     taps[other] = comb ? wo[n - 1] : ro[n - 1];
     output = out[n - 1];
