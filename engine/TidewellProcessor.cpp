@@ -384,12 +384,15 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
                 n1.bank1[k].Run(x1, lineOutputs[1][k], wetCount);
             }
         }
+        // The saturated sums: no state, so a loop of its own that the processor overlaps freely.
         SumLineOutputs(lineOutputs[0], lineOutputs[lane1], wetCount);
-        auto saturated = [&](int t) { return SoftSaturateLanes(0.25 * lineSums[t]); };
+        for (int t = 0; t < wetCount; ++t) {
+            lineSums[t] = SoftSaturateLanes(0.25 * lineSums[t]);
+        }
 
         if (secondBank) {
             for (int t = 0; t < wetCount; ++t) {
-                const Lanes w = highPass.Process(saturated(t));
+                const Lanes w = highPass.Process(lineSums[t]);
                 wetValues[t] = w;
                 wetInputs[0][t] = w[0];
                 wetInputs[1][t] = w[1];
@@ -410,18 +413,27 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
             }
         }
 
-        // Saturation, high-pass and tone filter in separate loops: each loop's body is short, so
-        // that the processor overlaps many samples' work, and the tone filter's recursion, the
-        // chain that sets the pace, runs with nothing in its way.
-        for (int t = 0; t < wetCount; ++t) {
-            const Lanes w = secondBank ? wetValues[t] : highPass.Process(saturated(t));
+        // The tone filter's recursion is the chain that sets the pace. Without the second bank
+        // the high-pass runs inside its loop, kHighPassLead samples ahead, so that its own
+        // recursion overlaps the tone filter's; the stretch's first samples go before.
+        constexpr int kHighPassLead = 2;
+        auto toneInput = [&](int t, Lanes w) {
             lastWet = w;
             toneLanes.SetInput(toneSample + t, w * volume);
+        };
+        auto highPassAhead = [&](int t) {
+            if (!secondBank && t + kHighPassLead < wetCount) {
+                toneInput(t + kHighPassLead, highPass.Process(lineSums[t + kHighPassLead]));
+            }
+        };
+        for (int t = 0; t < (secondBank ? wetCount : std::min(kHighPassLead, wetCount)); ++t) {
+            toneInput(t, secondBank ? wetValues[t] : highPass.Process(lineSums[t]));
         }
         if (fused && !decimated) {
             // The analysers' input filters of the stretch's frames (the stretch is the pass).
             LaneBiquad f0 = analysisFilters[0], f1 = analysisFilters[1], f2 = analysisFilters[2];
             toneLanes.Run(toneSample, wetCount, tone, wetValues, [&](int t) {
+                highPassAhead(t);
                 const int j = begin + t;
                 analysisInputs[j] = f2.Advance(f1.Process(f0.Process(passInputs[j])));
             });
@@ -429,7 +441,7 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
             analysisFilters[1] = f1;
             analysisFilters[2] = f2;
         } else {
-            toneLanes.Run(toneSample, wetCount, tone, wetValues, [](int) {});
+            toneLanes.Run(toneSample, wetCount, tone, wetValues, highPassAhead);
         }
         toneSample += wetCount;
         if (!decimated) {
