@@ -1,8 +1,8 @@
 #include "engine/ConstantQTransform.h"
 
 #include <cmath>
+#include <cstring>
 
-#include "engine/ConstantQKernels.h"
 #include "engine/RateTable.h"
 
 namespace {
@@ -10,14 +10,30 @@ namespace {
 // B4 at the full analysis rate, and the same normalised frequency at each halving.
 const double kOctaveCutOffs[4] = {493.883, 246.942, 123.471, 61.7354};
 
-// Filters a signal in place through two cascaded sections, then keeps every second sample.
-void LowPassAndHalve(double* signal, int length, Biquad (&pair)[2], double* halved) {
-    for (int i = 0; i < length; ++i) {
-        signal[i] = pair[1].Process(pair[0].Process(signal[i]));
+// Filters a signal through two cascaded sections and writes every second output (the even
+// samples). The odd samples only advance the second section's state; its output there is not
+// kept. Sections in locals, so their state stays in registers although the arrays could alias.
+void LowPassAndHalve(const double* signal, int length, Biquad (&pair)[2], double* halved) {
+    Biquad first = pair[0];
+    Biquad second = pair[1];
+    for (int i = 0; i < length; i += 2) {
+        halved[i / 2] = second.Process(first.Process(signal[i]));
+        const double x = first.Process(signal[i + 1]);
+        const double w = x - second.a1 * second.w1 - second.a2 * second.w2;
+        second.w2 = second.w1;
+        second.w1 = w;
     }
-    for (int i = 0; i < length / 2; ++i) {
-        halved[i] = signal[2 * i];
-    }
+    second.w0 = second.w1;
+    pair[0] = first;
+    pair[1] = second;
+}
+
+inline Lanes SwapLanes(Lanes x) {
+#if defined(__SSE2__)
+    return _mm_shuffle_pd(x, x, 1);
+#else
+    return Lanes{x[1], x[0]};
+#endif
 }
 
 } // namespace
@@ -34,61 +50,53 @@ void ConstantQTransform::SetAnalysisRate(double rate) {
         octaveFilters[l][1].DesignLowPass(kOctaveCutOffs[l], octaveRate);
     }
     kernelSet = TruncateRate(rate) == 2205 ? 1 : 0;
-}
-
-void ConstantQTransform::Transform(int octave) {
-    // A 256-point real transform runs as a 128-point complex one; bin 0 and bin 128 come
-    // back packed into the real and imaginary parts of the first output.
-    fftPlan.transform_real(fftInput[octave], packedOutput);
-    double(*bins)[2] = fftOutput[octave];
-    bins[0][0] = packedOutput[0].real();
-    bins[0][1] = 0.0;
-    bins[kBinCount - 1][0] = packedOutput[0].imag();
-    bins[kBinCount - 1][1] = 0.0;
-    for (int k = 1; k < kFrameLength / 2; ++k) {
-        bins[k][0] = packedOutput[k].real();
-        bins[k][1] = packedOutput[k].imag();
+    for (int m = 0; m < kPitchClassCount; ++m) {
+        for (int j = 0; j < kKernelTapCount; ++j) {
+            const double* tap = kConstantQKernels[kernelSet][m][j];
+            kernelTaps[m][j].real = Lanes{tap[0], tap[0]};
+            kernelTaps[m][j].imaginary = Lanes{-tap[1], tap[1]};
+        }
     }
 }
 
-void ConstantQTransform::Analyse(double frame[kFrameLength], double noteLevels[kNoteCount]) {
-    // Outside the stretches written below the transform inputs are zero from construction on
-    // and nothing writes there, so they are not cleared again.
-    for (int i = 0; i < kFrameLength; ++i) {
-        fftInput[0][i] = frame[i];
-    }
+void ConstantQTransform::Analyse(const double frame[kFrameLength], double noteLevels[kNoteCount]) {
+    std::memcpy(fftInput[0], frame, sizeof fftInput[0]);
+    AnalyseOctaves(noteLevels);
+}
 
-    LowPassAndHalve(frame, 256, octaveFilters[0], octaveSignals0);
-    for (int i = 0; i < 128; ++i) {
-        fftInput[1][64 + i] = octaveSignals0[i];
-    }
-    LowPassAndHalve(octaveSignals0, 128, octaveFilters[1], octaveSignals1);
-    for (int i = 0; i < 64; ++i) {
-        fftInput[2][96 + i] = octaveSignals1[i];
-    }
-    LowPassAndHalve(octaveSignals1, 64, octaveFilters[2], octaveSignals2);
-    for (int i = 0; i < 32; ++i) {
-        fftInput[3][112 + i] = octaveSignals2[i];
-    }
-    LowPassAndHalve(octaveSignals2, 32, octaveFilters[3], octaveSignals3);
-    for (int i = 0; i < 16; ++i) {
-        fftInput[4][120 + i] = octaveSignals3[i];
+void ConstantQTransform::AnalyseRing(const double ring[kFrameLength], int first,
+                                     double noteLevels[kNoteCount]) {
+    const int head = kFrameLength - first;
+    std::memcpy(fftInput[0], ring + first, head * sizeof(double));
+    std::memcpy(fftInput[0] + head, ring, first * sizeof(double));
+    AnalyseOctaves(noteLevels);
+}
+
+void ConstantQTransform::AnalyseOctaves(double noteLevels[kNoteCount]) {
+    // Octave l + 1's input holds octave l's halved signal centred, at 128 - length / 4.
+    for (int l = 0; l < 4; ++l) {
+        const int length = kFrameLength >> l;
+        const double* signal = fftInput[l] + (kFrameLength - length) / 2;
+        LowPassAndHalve(signal, length, octaveFilters[l],
+                        fftInput[l + 1] + (kFrameLength - length / 2) / 2);
     }
 
     for (int l = 0; l < kOctaveCount; ++l) {
-        Transform(l);
-        const double(*bins)[2] = fftOutput[l];
+        fftPlan.transform_real(fftInput[l], fftOutput);
+        const double* bins = reinterpret_cast<const double*>(fftOutput);
         for (int m = 0; m < kPitchClassCount; ++m) {
-            const int b = kConstantQStartBins[kernelSet][m];
-            const double(*kernel)[2] = kConstantQKernels[kernelSet][m];
-            double re = 0.0;
-            double im = 0.0;
+            // {re, im} in the lanes: re += xr kr - xi ki as xr kr + xi (-ki), and
+            // im += xi kr + xr ki, each lane summed in the order of the scalar form.
+            const double* x = bins + 2 * kConstantQStartBins[kernelSet][m];
+            const KernelTap* taps = kernelTaps[m];
+            Lanes sum = {0.0, 0.0};
             for (int j = 0; j < kKernelTapCount; ++j) {
-                const double xr = bins[b + j][0];
-                const double xi = bins[b + j][1];
-                re += xr * kernel[j][0] - xi * kernel[j][1];
-                im += xi * kernel[j][0] + xr * kernel[j][1];
+                Lanes bin;
+                std::memcpy(&bin, x + 2 * j, sizeof bin);
+                sum = sum + (bin * taps[j].real + SwapLanes(bin) * taps[j].imaginary);
             }
+            const double re = sum[0];
+            const double im = sum[1];
             const double level = std::sqrt(re * re + im * im) * octaveScales[l];
             noteLevels[m + octaveOffsets[l]] =
                 (levelLow < level && level < levelHigh) ? level : 0.0;

@@ -5,6 +5,8 @@
 #include <kissfft.hh>
 
 #include "engine/Biquad.h"
+#include "engine/ConstantQKernels.h"
+#include "engine/StereoLanes.h"
 
 // Five-octave constant-Q transform of a 256-sample analysis frame: the frame and four
 // low-passed, halved versions of it each go through a 256-point real FFT, and twelve spectral
@@ -20,27 +22,35 @@ public:
     ConstantQTransform();
 
     void SetAnalysisRate(double rate);
-    // Overwrites frame (256 samples) and writes 60 note levels, index 0 = C1.
-    void Analyse(double frame[kFrameLength], double noteLevels[kNoteCount]);
+    // Reads a frame of 256 samples and writes 60 note levels, index 0 = C1.
+    void Analyse(const double frame[kFrameLength], double noteLevels[kNoteCount]);
+    // The same for the frame that starts at ring[first] and runs on round the 256-sample ring.
+    void AnalyseRing(const double ring[kFrameLength], int first, double noteLevels[kNoteCount]);
 
     double AnalysisRate() const { return analysisRate; }
     int KernelSet() const { return kernelSet; }
 
 private:
-    void Transform(int octave);
+    // The octaves of the frame already in fftInput[0].
+    void AnalyseOctaves(double noteLevels[kNoteCount]);
+
+    // A kernel tap {re, im} as two lane pairs: {re, re} and {-im, im}.
+    struct KernelTap {
+        Lanes real, imaginary;
+    };
 
     double analysisRate = 2400.0;
     int kernelSet = 0;
     kissfft<double> fftPlan;
     int octaveOffsets[kOctaveCount] = {48, 36, 24, 12, 0};
     Biquad octaveFilters[4][2];
-    double octaveSignals0[128] = {};
-    double octaveSignals1[64] = {};
-    double octaveSignals2[32] = {};
-    double octaveSignals3[16] = {};
+    // Transform input per octave; each halved signal is written straight into the middle of
+    // the next octave's input, and the rest stays zero from construction on.
     double fftInput[kOctaveCount][kFrameLength] = {};
-    std::complex<double> packedOutput[kFrameLength / 2];
-    double fftOutput[kOctaveCount][kBinCount][2] = {};
+    // Bins 1..127 of the current octave's transform (bin 0 and bin 128, packed into the first
+    // entry, lie outside every kernel).
+    std::complex<double> fftOutput[kFrameLength / 2];
+    KernelTap kernelTaps[kPitchClassCount][kKernelTapCount] = {};
     double octaveScales[kOctaveCount] = {1.0, 2.0, 4.0, 8.0, 16.0};
     double levelLow = -100.0;
     double levelHigh = 100.0;

@@ -118,14 +118,9 @@ int PitchClassAnalyser::SamplesThroughNextAnalysis() const {
 }
 
 void PitchClassAnalyser::Analyse() {
-    // The frame starts with the newest sample, followed by the oldest through the second newest.
-    for (int k = 0; k < kRingLength; ++k) {
-        frame[k] = ring[(writePos - 1 + k + kRingLength) % kRingLength];
-    }
-    for (double& level : noteLevels) {
-        level = 0.0;
-    }
-    cqt.Analyse(frame, noteLevels);
+    // The frame starts with the newest sample, followed by the oldest through the second newest;
+    // the transform writes all 60 levels.
+    cqt.AnalyseRing(ring, (writePos + kRingLength - 1) % kRingLength, noteLevels);
 
     for (double& value : profile) {
         value = 0.0;

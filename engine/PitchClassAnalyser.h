@@ -44,7 +44,6 @@ private:
     int phase = 0;
     int sinceAnalysis = 0;
     ConstantQTransform cqt;
-    double frame[kRingLength] = {};
     double noteLevels[ConstantQTransform::kNoteCount] = {};
     double profile[12] = {};
     double previousProfile[12] = {};
