@@ -43,8 +43,9 @@ inline void Store(double* p, Pair v) {
 
 // A plain delay's stretch stores every input before it reads anything. Each sample reads the
 // input of delay - 1 samples earlier, which lies before the stretch or was stored at or before
-// that sample, and no later sample of the stretch stores there; so the reads see what they see
-// sample by sample. Short stretches are copied in the loop, where a library call costs more.
+// that sample, and no later sample of the stretch stores there; so every read finds the value
+// it finds sample by sample. Short stretches are copied in the loop, where a library call costs
+// more.
 inline void CopySamples(double* to, const double* from, int n) {
     if (n >= 16) {
         std::memcpy(to, from, sizeof(double) * static_cast<size_t>(n));
