@@ -353,10 +353,15 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
                 if (fused) {
                     analysisInputs[j] = f2.Advance(f1.Process(f0.Process(passInputs[j])));
                 }
+                // The anti-alias output is needed on one sample in factor: the recursion runs
+                // on every sample, the output only where the wet path takes it.
                 const Lanes e = both ? passInputs[j] : Splat(passInputs[j][c0]);
-                const Lanes filtered = antiAlias.Process(e);
+                const Lanes previous = antiAlias.w1;
+                const Lanes beforePrevious = antiAlias.w2;
+                const Lanes w = antiAlias.Advance(e);
                 if (counter >= factor) {
                     counter = 1;
+                    const Lanes filtered = antiAlias.Output(w, previous, beforePrevious);
                     wetInputs[0][wetCount] = filtered[0];
                     wetInputs[1][wetCount] = filtered[1];
                     ++wetCount;
@@ -450,7 +455,8 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
                 mixFrame(j, both ? passInputs[j] : Splat(passInputs[j][c0]), wetValues[t]);
             }
         } else {
-            // Zero stuffing and interpolation at the host rate.
+            // Zero stuffing and interpolation at the host rate, a loop that carries the two
+            // sections' recursions; then the mix, which has none.
             int local = counterAtBegin;
             int t = 0;
             for (int j = begin; j < end; ++j) {
@@ -461,8 +467,10 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
                 } else {
                     ++local;
                 }
-                m = interpolation1.Process(interpolation0.Process(m)) * scale;
-                mixFrame(j, both ? passInputs[j] : Splat(passInputs[j][c0]), m);
+                hostWet[j] = interpolation1.Process(interpolation0.Process(m)) * scale;
+            }
+            for (int j = begin; j < end; ++j) {
+                mixFrame(j, both ? passInputs[j] : Splat(passInputs[j][c0]), hostWet[j]);
             }
         }
         begin = end;

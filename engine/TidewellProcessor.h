@@ -126,6 +126,8 @@ private:
     double lineOutputs[kChannelCount][ResonatorNetwork::kLineCount][kPassFrames] = {};
     Lanes lineSums[kPassFrames] = {};
     Lanes wetValues[kPassFrames] = {};
+    // When decimating: the interpolated wet values of the pass's frames.
+    Lanes hostWet[kPassFrames] = {};
     ToneFilterLanes toneLanes;
     LaneBiquad analysisFilters[3];
     // The last section's two newest intermediate values when the pass began.
