@@ -74,37 +74,35 @@ void PitchClassAnalyser::ProcessSample(double x, bool& ready, double profileOut[
 
 int PitchClassAnalyser::TakeFiltered(const double* filtered, int stride, int count,
                                      double profileOut[12]) {
-    // Only the samples taken into the ring (phase 0) change anything but the phase, so the
-    // others are stepped over in one go.
-    int j = 0;
-    while (j < count) {
-        if (phase != 0) {
-            const int untilTaken = phase + 1 >= decimation ? 1 : decimation - phase;
-            if (untilTaken > count - j) {
-                phase += count - j;
-                return -1;
-            }
-            j += untilTaken;
-            phase = 0;
-            continue;
-        }
+    // Only the samples taken into the ring (phase 0) change anything but the phase: the first
+    // one comes when the phase next wraps, the others follow every decimation samples.
+    const int step = decimation > 1 ? decimation : 1;
+    const int phaseAfterTaking = step > 1 ? 1 : 0;
+    int j = phase == 0 ? 0 : (phase + 1 >= decimation ? 1 : decimation - phase);
+    if (j >= count) {
+        // Phase 0 when the next chunk's first sample is the one taken.
+        phase = j == count ? 0 : phase + count;
+        return -1;
+    }
+    for (;; j += step) {
         ring[writePos] = filtered[j * stride];
-        ++writePos;
-        ++sinceAnalysis;
-        phase = 1 >= decimation ? 0 : 1;
-        if (writePos >= kRingLength) {
-            writePos = 0;
-        }
-        if (sinceAnalysis >= kSamplesPerAnalysis) {
+        writePos = writePos + 1 < kRingLength ? writePos + 1 : 0;
+        if (++sinceAnalysis >= kSamplesPerAnalysis) {
             sinceAnalysis = 0;
+            phase = phaseAfterTaking;
             Analyse();
             for (int i = 0; i < 12; ++i) {
                 profileOut[i] = profile[i];
             }
             return j;
         }
-        ++j;
+        if (j + step >= count) {
+            break;
+        }
     }
+    // Samples since the last one taken; a full step means the next chunk starts with a take.
+    const int sinceTaken = count - j;
+    phase = sinceTaken < step ? sinceTaken : 0;
     return -1;
 }
 
