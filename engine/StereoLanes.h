@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Biquad.h"
+#include "engine/CpuFeatures.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -50,6 +51,37 @@ inline Lanes SoftSaturateLanes(Lanes input) {
     u = u + (a + 0.773062670268356);
     u = u * x;
     return u / (Abs(u) + 0.795956503022967);
+}
+
+// Two frames of lanes (frame t's channels 0 and 1, then frame t + 1's) in one 256-bit register,
+// for the loops compiled for wide vectors; elsewhere the compiler splits it in two. Loaded and
+// stored unaligned, from and into arrays of Lanes.
+typedef double Quad __attribute__((vector_size(32), aligned(16), may_alias));
+typedef long long QuadBits __attribute__((vector_size(32), aligned(16)));
+
+// SoftSaturateLanes for a Quad: the same limits (a NaN passes them; the comparisons fail) and the
+// same operations in the same order. Compiled for the wide loops only (a 256-bit value passed
+// between wide and baseline code would change registers).
+TIDEWELL_WIDE_TARGET inline Quad SoftSaturateQuad(Quad input) {
+    const QuadBits above = input >= 1e6;
+    const QuadBits below = input <= -1e6;
+    const QuadBits limit = reinterpret_cast<QuadBits>(Quad{1e6, 1e6, 1e6, 1e6});
+    const QuadBits negativeLimit = reinterpret_cast<QuadBits>(Quad{-1e6, -1e6, -1e6, -1e6});
+    const QuadBits inside = reinterpret_cast<QuadBits>(input) & ~(above | below);
+    const Quad x = reinterpret_cast<Quad>(inside | (above & limit) | (below & negativeLimit));
+    const QuadBits magnitude = QuadBits{0x7fffffffffffffffLL, 0x7fffffffffffffffLL,
+                                        0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+    const Quad q = x * x;
+    const Quad a = reinterpret_cast<Quad>(reinterpret_cast<QuadBits>(x) & magnitude);
+    Quad u = q * 0.0139332362248817;
+    u = u * q;
+    u = u + 0.757118539838817;
+    u = u * q;
+    u = u * a;
+    u = u + (a + 0.773062670268356);
+    u = u * x;
+    const Quad absU = reinterpret_cast<Quad>(reinterpret_cast<QuadBits>(u) & magnitude);
+    return u / (absU + 0.795956503022967);
 }
 
 // Two Biquad sections, one per lane, run as one.

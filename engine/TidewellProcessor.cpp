@@ -9,6 +9,15 @@ namespace {
 // Two neighbouring samples of one channel, loaded and stored unaligned.
 typedef double SamplePair __attribute__((vector_size(16), aligned(8), may_alias));
 
+template <bool wide>
+inline void RunLine(TunedDelayLine& line, const double* x, double* out, int count) {
+    if (wide) {
+        line.RunWide(x, out, count);
+    } else {
+        line.Run(x, out, count);
+    }
+}
+
 constexpr int kLowestRow = 0;
 constexpr int kHighestFirstBankRow = 4;
 
@@ -193,6 +202,33 @@ void TidewellProcessor::SumLineOutputs(const double (*first)[kPassFrames],
     }
 }
 
+TIDEWELL_WIDE_TARGET void
+TidewellProcessor::SaturateLineSumsWide(const double (*first)[kPassFrames],
+                                        const double (*second)[kPassFrames], int count) {
+    // Four samples of each channel's sum at a time; two frames of lanes to a register.
+    typedef double Samples4 __attribute__((vector_size(32), aligned(8), may_alias));
+    int t = 0;
+    for (; t + 4 <= count; t += 4) {
+        Samples4 a = Samples4{0.0, 0.0, 0.0, 0.0};
+        Samples4 b = Samples4{0.0, 0.0, 0.0, 0.0};
+        for (int k = 0; k < ResonatorNetwork::kLineCount; ++k) {
+            a = a + *reinterpret_cast<const Samples4*>(first[k] + t);
+            b = b + *reinterpret_cast<const Samples4*>(second[k] + t);
+        }
+        const Quad early = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+        const Quad late = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+        *reinterpret_cast<Quad*>(lineSums + t) = SoftSaturateQuad(0.25 * early);
+        *reinterpret_cast<Quad*>(lineSums + t + 2) = SoftSaturateQuad(0.25 * late);
+    }
+    for (; t < count; ++t) {
+        Lanes sum = Splat(0.0);
+        for (int k = 0; k < ResonatorNetwork::kLineCount; ++k) {
+            sum = sum + Lanes{first[k][t], second[k][t]};
+        }
+        lineSums[t] = SoftSaturateLanes(0.25 * sum);
+    }
+}
+
 bool TidewellProcessor::AnalysisWithin(int frames) const {
     for (int ch = 0; ch < channelCount; ++ch) {
         if (analysers[ch].SamplesThroughNextAnalysis() <= frames) {
@@ -245,29 +281,48 @@ void TidewellProcessor::RunWetPathFor(int frames, const int analysisAt[kChannelC
     if (rateFactor > 1) {
         if (secondBank) {
             if (fused) {
-                RunWetPath<mode, true, true, true>(frames, analysisAt, out0, out1);
+                RunWetPathOn<mode, true, true, true>(frames, analysisAt, out0, out1);
             } else {
-                RunWetPath<mode, true, true, false>(frames, analysisAt, out0, out1);
+                RunWetPathOn<mode, true, true, false>(frames, analysisAt, out0, out1);
             }
         } else if (fused) {
-            RunWetPath<mode, true, false, true>(frames, analysisAt, out0, out1);
+            RunWetPathOn<mode, true, false, true>(frames, analysisAt, out0, out1);
         } else {
-            RunWetPath<mode, true, false, false>(frames, analysisAt, out0, out1);
+            RunWetPathOn<mode, true, false, false>(frames, analysisAt, out0, out1);
         }
     } else if (secondBank) {
         if (fused) {
-            RunWetPath<mode, false, true, true>(frames, analysisAt, out0, out1);
+            RunWetPathOn<mode, false, true, true>(frames, analysisAt, out0, out1);
         } else {
-            RunWetPath<mode, false, true, false>(frames, analysisAt, out0, out1);
+            RunWetPathOn<mode, false, true, false>(frames, analysisAt, out0, out1);
         }
     } else if (fused) {
-        RunWetPath<mode, false, false, true>(frames, analysisAt, out0, out1);
+        RunWetPathOn<mode, false, false, true>(frames, analysisAt, out0, out1);
     } else {
-        RunWetPath<mode, false, false, false>(frames, analysisAt, out0, out1);
+        RunWetPathOn<mode, false, false, false>(frames, analysisAt, out0, out1);
     }
 }
 
 template <TidewellProcessor::LaneMode mode, bool decimated, bool secondBank, bool fused>
+void TidewellProcessor::RunWetPathOn(int frames, const int analysisAt[kChannelCount], double* out0,
+                                     double* out1) {
+#if TIDEWELL_WIDE_VECTORS
+    if (wideVectors) {
+        RunWetPathWide<mode, decimated, secondBank, fused>(frames, analysisAt, out0, out1);
+        return;
+    }
+#endif
+    RunWetPath<false, mode, decimated, secondBank, fused>(frames, analysisAt, out0, out1);
+}
+
+template <TidewellProcessor::LaneMode mode, bool decimated, bool secondBank, bool fused>
+TIDEWELL_WIDE_TARGET void TidewellProcessor::RunWetPathWide(int frames,
+                                                            const int analysisAt[kChannelCount],
+                                                            double* out0, double* out1) {
+    RunWetPath<true, mode, decimated, secondBank, fused>(frames, analysisAt, out0, out1);
+}
+
+template <bool wide, TidewellProcessor::LaneMode mode, bool decimated, bool secondBank, bool fused>
 void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCount], double* out0,
                                    double* out1) {
     constexpr bool both = mode == LaneMode::kBoth;
@@ -384,15 +439,19 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
         // order per sample (with one channel, lane 1 repeats lane 0).
         const int lane1 = both ? 1 : 0;
         for (int k = 0; k < kLines; ++k) {
-            n0.bank1[k].Run(x0, lineOutputs[0][k], wetCount);
+            RunLine<wide>(n0.bank1[k], x0, lineOutputs[0][k], wetCount);
             if (both) {
-                n1.bank1[k].Run(x1, lineOutputs[1][k], wetCount);
+                RunLine<wide>(n1.bank1[k], x1, lineOutputs[1][k], wetCount);
             }
         }
         // The saturated sums: no state, so a loop of its own that the processor overlaps freely.
-        SumLineOutputs(lineOutputs[0], lineOutputs[lane1], wetCount);
-        for (int t = 0; t < wetCount; ++t) {
-            lineSums[t] = SoftSaturateLanes(0.25 * lineSums[t]);
+        if (wide) {
+            SaturateLineSumsWide(lineOutputs[0], lineOutputs[lane1], wetCount);
+        } else {
+            SumLineOutputs(lineOutputs[0], lineOutputs[lane1], wetCount);
+            for (int t = 0; t < wetCount; ++t) {
+                lineSums[t] = SoftSaturateLanes(0.25 * lineSums[t]);
+            }
         }
 
         if (secondBank) {
@@ -403,9 +462,9 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
                 wetInputs[1][t] = w[1];
             }
             for (int k = 0; k < kLines; ++k) {
-                n0.bank2[k].Run(wetInputs[0], lineOutputs[0][k], wetCount);
+                RunLine<wide>(n0.bank2[k], wetInputs[0], lineOutputs[0][k], wetCount);
                 if (both) {
-                    n1.bank2[k].Run(wetInputs[1], lineOutputs[1][k], wetCount);
+                    RunLine<wide>(n1.bank2[k], wetInputs[1], lineOutputs[1][k], wetCount);
                 }
             }
             for (int t = 0; t < wetCount; ++t) {

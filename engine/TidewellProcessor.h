@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CpuFeatures.h"
 #include "engine/PitchClassAnalyser.h"
 #include "engine/RateConverter.h"
 #include "engine/ResonatorNetwork.h"
@@ -46,6 +47,10 @@ public:
     int ReverbPitch() const { return reverbPitch; }
     double StereoWidth() const { return stereoWidth; }
     int ReverbTime() const { return reverbTime; }
+    // Whether the loops compiled for 256-bit vectors run (they give the same doubles). On by
+    // default where the processor has them; turning it on elsewhere does nothing.
+    void SetWideVectors(bool on) { wideVectors = on && CpuRunsWideVectors(); }
+    bool WideVectors() const { return wideVectors; }
     int RateFactor() const { return rateFactor; }
     int ChannelCount() const { return channelCount; }
     double SampleRate() const { return sampleRate; }
@@ -87,10 +92,20 @@ private:
     // per lane.
     void SumLineOutputs(const double (*first)[kPassFrames], const double (*second)[kPassFrames],
                         int count);
+    // The sums, scaled and saturated, in one loop over 256-bit vectors (wide loops only).
+    TIDEWELL_WIDE_TARGET void SaturateLineSumsWide(const double (*first)[kPassFrames],
+                                                   const double (*second)[kPassFrames], int count);
     // fused: no analysis completes in the pass and the analysers' input filters run inside one
     // of the wet path's loops.
-    template <LaneMode mode, bool decimated, bool secondBank, bool fused>
+    // wide: compiled for 256-bit vectors, run only through RunWetPathWide.
+    template <bool wide, LaneMode mode, bool decimated, bool secondBank, bool fused>
     void RunWetPath(int frames, const int analysisAt[kChannelCount], double* out0, double* out1);
+    template <LaneMode mode, bool decimated, bool secondBank, bool fused>
+    TIDEWELL_WIDE_TARGET void RunWetPathWide(int frames, const int analysisAt[kChannelCount],
+                                             double* out0, double* out1);
+    // The wide copy where the processor runs it, else the baseline one.
+    template <LaneMode mode, bool decimated, bool secondBank, bool fused>
+    void RunWetPathOn(int frames, const int analysisAt[kChannelCount], double* out0, double* out1);
     template <LaneMode mode>
     void RunWetPathFor(int frames, const int analysisAt[kChannelCount], double* out0, double* out1,
                        bool fused);
@@ -115,6 +130,7 @@ private:
     int rateFactor = 1;
     RateConverter rateConverters[kChannelCount];
     int channelCount = 1;
+    bool wideVectors = CpuRunsWideVectors();
     // Per pass: the input sample e of each channel, in lanes and as one array per channel; the
     // analysers' filter outputs.
     Lanes passInputs[kPassFrames] = {};

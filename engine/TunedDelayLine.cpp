@@ -1,5 +1,7 @@
 #include "engine/TunedDelayLine.h"
 
+#include "engine/CpuFeatures.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -329,4 +331,13 @@ int TunedDelayLine::RunFading(const double* x, double* out, int count) {
         }
     }
     return t;
+}
+
+// The wide copies: the same code, compiled for AVX2 where the build allows it.
+TIDEWELL_WIDE_TARGET void TunedDelayLine::RunSteadyWide(const double* x, double* out, int count) {
+    RunSteady(x, out, count);
+}
+
+TIDEWELL_WIDE_TARGET int TunedDelayLine::RunFadingWide(const double* x, double* out, int count) {
+    return RunFading(x, out, count);
 }

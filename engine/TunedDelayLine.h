@@ -22,6 +22,8 @@ public:
     // sample by sample. Steady and fading stretches run without per-sample branches, two samples
     // to a register; x and out may be the same array.
     void Run(const double* x, double* out, int count);
+    // The same run compiled for 256-bit vectors; only where CpuRunsWideVectors() holds.
+    void RunWide(const double* x, double* out, int count);
 
     // Moves the line to another octave row; starts a crossfade unless one is running.
     void SetOctave(int row);
@@ -84,6 +86,8 @@ private:
     // Runs the crossfade over at most count samples; returns how many it took (fewer when the
     // fade ends first).
     int RunFading(const double* x, double* out, int count);
+    void RunSteadyWide(const double* x, double* out, int count);
+    int RunFadingWide(const double* x, double* out, int count);
     template <bool comb, bool fadeOut, bool fadeIn>
     void FadeStretch(const double* x, double* out, int n, double* w[2], const double* r[2],
                      bool pairs);
@@ -115,6 +119,13 @@ inline void TunedDelayLine::Run(const double* x, double* out, int count) {
     const int t = fading ? RunFading(x, out, count) : 0;
     if (t < count) {
         RunSteady(x + t, out + t, count - t);
+    }
+}
+
+inline void TunedDelayLine::RunWide(const double* x, double* out, int count) {
+    const int t = fading ? RunFadingWide(x, out, count) : 0;
+    if (t < count) {
+        RunSteadyWide(x + t, out + t, count - t);
     }
 }
 

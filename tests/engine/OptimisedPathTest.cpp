@@ -146,20 +146,33 @@ long FirstDifference(const std::vector<double>& a, const std::vector<double>& b)
     return -1;
 }
 
-TEST(OptimisedPath, RendersTheReferenceDoublesBitForBit) {
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        auto reference = std::make_unique<ReferenceProcessor>(48000.0);
-        auto engine = std::make_unique<TidewellProcessor>(48000.0);
-        Configure(*reference, c);
-        Configure(*engine, c);
-        const std::vector<double> expected = Render(*reference, c);
-        const std::vector<double> actual = Render(*engine, c);
-        ASSERT_EQ(expected.size(), actual.size());
-        const long at = FirstDifference(expected, actual);
-        EXPECT_EQ(at, -1) << "first difference at " << at << ": " << expected[at] << " vs "
-                          << actual[at];
+// Both copies of the engine's loops: the baseline one and, where the processor has them, the one
+// compiled for 256-bit vectors.
+std::vector<bool> WideSettings() {
+    std::vector<bool> settings = {false};
+    if (CpuRunsWideVectors()) {
+        settings.push_back(true);
     }
+    return settings;
+}
+
+TEST(OptimisedPath, RendersTheReferenceDoublesBitForBit) {
+    for (const bool wide : WideSettings())
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(std::string(c.name) + (wide ? ", wide vectors" : ""));
+            auto reference = std::make_unique<ReferenceProcessor>(48000.0);
+            auto engine = std::make_unique<TidewellProcessor>(48000.0);
+            engine->SetWideVectors(wide);
+            ASSERT_EQ(engine->WideVectors(), wide);
+            Configure(*reference, c);
+            Configure(*engine, c);
+            const std::vector<double> expected = Render(*reference, c);
+            const std::vector<double> actual = Render(*engine, c);
+            ASSERT_EQ(expected.size(), actual.size());
+            const long at = FirstDifference(expected, actual);
+            EXPECT_EQ(at, -1) << "first difference at " << at << ": " << expected[at] << " vs "
+                              << actual[at];
+        }
 }
 
 TEST(OptimisedPath, SubnormalTailIsRenderedAndNotFlushed) {
