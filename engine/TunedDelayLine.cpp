@@ -60,15 +60,27 @@ inline void CopySamples(double* to, const double* from, int n) {
 
 // One comb stretch: v = r * gain + x, stored in the buffer and the output. A pair reads two
 // samples before it stores them, which needs a delay of two or more (pairs); each pair's loads
-// come after the previous pair's stores.
+// come after the previous pair's stores. The wide loops take four samples to a register where
+// the delay is four or more.
+template <bool wide>
 inline void CombStretch(const double* r, double* w, const double* x, double* out, int n,
-                        double gain, bool pairs) {
+                        double gain, int delay) {
+    typedef double Four __attribute__((vector_size(32), aligned(8), may_alias));
+    const bool pairs = delay >= 2;
+    int i = 0;
+    if (wide && delay >= 4) {
+        for (; i + 4 <= n; i += 4) {
+            const Four v = *reinterpret_cast<const Four*>(r + i) * gain +
+                           *reinterpret_cast<const Four*>(x + i);
+            *reinterpret_cast<Four*>(w + i) = v;
+            *reinterpret_cast<Four*>(out + i) = v;
+        }
+    }
     auto pair = [&](int i) {
         const Pair v = Load(r + i) * gain + Load(x + i);
         Store(w + i, v);
         Store(out + i, v);
     };
-    int i = 0;
     if (pairs) {
         for (; i + 8 <= n; i += 8) {
             pair(i);
@@ -157,13 +169,17 @@ void TunedDelayLine::UpdateFadeParameters() {
 }
 
 void TunedDelayLine::RunSteady(const double* x, double* out, int count) {
+    RunSteadyStretches<false>(x, out, count);
+}
+
+template <bool wide>
+inline void TunedDelayLine::RunSteadyStretches(const double* x, double* out, int count) {
     Buffer& buffer = buffers[current];
     double* samples = buffer.samples;
     int write = buffer.writePosition;
     const int delay = delays[current];
     // The buffer step reads delay samples back (a comb) or delay - 1 after the write.
     int read = Wrap((feedbackMode ? write : (write + 1 < kBufferLength ? write + 1 : 0)) - delay);
-    const bool pairs = delay >= 2;
     int t = 0;
     while (t < count) {
         // Stretches in which neither position wraps.
@@ -171,7 +187,7 @@ void TunedDelayLine::RunSteady(const double* x, double* out, int count) {
         n = n < kBufferLength - write ? n : kBufferLength - write;
         n = n < kBufferLength - read ? n : kBufferLength - read;
         if (feedbackMode) {
-            CombStretch(samples + read, samples + write, x + t, out + t, n, feedback, pairs);
+            CombStretch<wide>(samples + read, samples + write, x + t, out + t, n, feedback, delay);
         } else {
             CopySamples(samples + write, x + t, n);
             CopySamples(out + t, samples + read, n);
@@ -335,7 +351,7 @@ int TunedDelayLine::RunFading(const double* x, double* out, int count) {
 
 // The wide copies: the same code, compiled for AVX2 where the build allows it.
 TIDEWELL_WIDE_TARGET void TunedDelayLine::RunSteadyWide(const double* x, double* out, int count) {
-    RunSteady(x, out, count);
+    RunSteadyStretches<true>(x, out, count);
 }
 
 TIDEWELL_WIDE_TARGET int TunedDelayLine::RunFadingWide(const double* x, double* out, int count) {

@@ -87,6 +87,8 @@ private:
     // fade ends first).
     int RunFading(const double* x, double* out, int count);
     void RunSteadyWide(const double* x, double* out, int count);
+    template <bool wide>
+    void RunSteadyStretches(const double* x, double* out, int count);
     int RunFadingWide(const double* x, double* out, int count);
     template <bool comb, bool fadeOut, bool fadeIn>
     void FadeStretch(const double* x, double* out, int n, double* w[2], const double* r[2],

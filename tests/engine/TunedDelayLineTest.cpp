@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/CpuFeatures.h"
+
 namespace {
 
 // A line prepared for a rate, with the fade that its construction-time tuning left finished.
@@ -133,51 +135,60 @@ TEST(TunedDelayLine, RunLeavesOutputsAndEveryMemberAsSampleBySampleProcessingWou
         {"comb 48k in place", 48000, true, true},
         {"plain short delays in place", 1500, false, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::mt19937 random(7);
-        std::uniform_real_distribution<double> signal(-1.0, 1.0);
-        auto stepped = std::make_unique<TunedDelayLine>();
-        auto run = std::make_unique<TunedDelayLine>();
-        for (TunedDelayLine* line : {stepped.get(), run.get()}) {
-            line->Prepare(c.rate, c.comb);
-            line->feedback = 0.98;
-            line->SetOctave(4);
+    // Both copies of the runs: the baseline one and, where the processor has them, the one
+    // compiled for 256-bit vectors.
+    for (const bool wide : {false, true})
+        for (const auto& c : cases) {
+            if (wide && !CpuRunsWideVectors()) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(c.name) + (wide ? ", wide" : ""));
+            std::mt19937 random(7);
+            std::uniform_real_distribution<double> signal(-1.0, 1.0);
+            auto stepped = std::make_unique<TunedDelayLine>();
+            auto run = std::make_unique<TunedDelayLine>();
+            for (TunedDelayLine* line : {stepped.get(), run.get()}) {
+                line->Prepare(c.rate, c.comb);
+                line->feedback = 0.98;
+                line->SetOctave(4);
+            }
+            std::vector<double> x(256), expected(256), out(256);
+            long done = 0;
+            for (int chunk = 0; done < 300000; ++chunk) {
+                const int event = static_cast<int>(random() % 100);
+                if (event < 8) {
+                    const int pitchClass = static_cast<int>(random() % 12);
+                    stepped->RetuneTo(pitchClass);
+                    run->RetuneTo(pitchClass);
+                } else if (event < 11) {
+                    const int row = static_cast<int>(random() % TunedDelayLine::kRowCount);
+                    stepped->SetOctave(row);
+                    run->SetOctave(row);
+                } else if (event < 13) {
+                    stepped->feedback = run->feedback = 0.5 + 0.499 * (signal(random) + 1.0) / 2.0;
+                }
+                const int count = static_cast<int>(random() % 2 ? random() % 4 : random() % 257);
+                for (int t = 0; t < count; ++t) {
+                    x[t] = signal(random);
+                    expected[t] = stepped->Process(x[t]);
+                }
+                if (c.inPlace) {
+                    out = x;
+                }
+                const double* in = c.inPlace ? out.data() : x.data();
+                if (wide) {
+                    run->RunWide(in, out.data(), count);
+                } else {
+                    run->Run(in, out.data(), count);
+                }
+                for (int t = 0; t < count; ++t) {
+                    ASSERT_EQ(Bits(out[t]), Bits(expected[t]))
+                        << "chunk " << chunk << " sample " << t << " of " << count;
+                }
+                ASSERT_TRUE(SameState(*stepped, *run)) << "after chunk " << chunk;
+                done += count;
+            }
         }
-        std::vector<double> x(256), expected(256), out(256);
-        long done = 0;
-        for (int chunk = 0; done < 300000; ++chunk) {
-            const int event = static_cast<int>(random() % 100);
-            if (event < 8) {
-                const int pitchClass = static_cast<int>(random() % 12);
-                stepped->RetuneTo(pitchClass);
-                run->RetuneTo(pitchClass);
-            } else if (event < 11) {
-                const int row = static_cast<int>(random() % TunedDelayLine::kRowCount);
-                stepped->SetOctave(row);
-                run->SetOctave(row);
-            } else if (event < 13) {
-                stepped->feedback = run->feedback = 0.5 + 0.499 * (signal(random) + 1.0) / 2.0;
-            }
-            const int count = static_cast<int>(random() % 2 ? random() % 4 : random() % 257);
-            for (int t = 0; t < count; ++t) {
-                x[t] = signal(random);
-                expected[t] = stepped->Process(x[t]);
-            }
-            if (c.inPlace) {
-                out = x;
-                run->Run(out.data(), out.data(), count);
-            } else {
-                run->Run(x.data(), out.data(), count);
-            }
-            for (int t = 0; t < count; ++t) {
-                ASSERT_EQ(Bits(out[t]), Bits(expected[t]))
-                    << "chunk " << chunk << " sample " << t << " of " << count;
-            }
-            ASSERT_TRUE(SameState(*stepped, *run)) << "after chunk " << chunk;
-            done += count;
-        }
-    }
 }
 
 TEST(TunedDelayLine, CrossfadeLengthsAndShapesFollowTheRow) {
