@@ -72,7 +72,7 @@ void ConstantQTransform::AnalyseRing(const double ring[kFrameLength], int first,
     AnalyseOctaves(noteLevels);
 }
 
-void ConstantQTransform::AnalyseOctaves(double noteLevels[kNoteCount]) {
+inline void ConstantQTransform::TransformOctaves(double noteLevels[kNoteCount]) {
     // Octave l + 1's input holds octave l's halved signal centred, at 128 - length / 4.
     for (int l = 0; l < 4; ++l) {
         const int length = kFrameLength >> l;
@@ -102,4 +102,19 @@ void ConstantQTransform::AnalyseOctaves(double noteLevels[kNoteCount]) {
                 (levelLow < level && level < levelHigh) ? level : 0.0;
         }
     }
+}
+
+void ConstantQTransform::AnalyseOctaves(double noteLevels[kNoteCount]) {
+#if TIDEWELL_WIDE_VECTORS
+    if (wideVectors) {
+        TransformOctavesWide(noteLevels);
+        return;
+    }
+#endif
+    TransformOctaves(noteLevels);
+}
+
+// The same code, FFT included, compiled for AVX2.
+TIDEWELL_WIDE_TARGET void ConstantQTransform::TransformOctavesWide(double noteLevels[kNoteCount]) {
+    TransformOctaves(noteLevels);
 }

@@ -6,6 +6,7 @@
 
 #include "engine/Biquad.h"
 #include "engine/ConstantQKernels.h"
+#include "engine/CpuFeatures.h"
 #include "engine/StereoLanes.h"
 
 // Five-octave constant-Q transform of a 256-sample analysis frame: the frame and four
@@ -27,12 +28,19 @@ public:
     // The same for the frame that starts at ring[first] and runs on round the 256-sample ring.
     void AnalyseRing(const double ring[kFrameLength], int first, double noteLevels[kNoteCount]);
 
+    // Whether the transform runs its copy compiled for AVX2 (the same doubles); on by default
+    // where the processor has it, and only there.
+    void SetWideVectors(bool on) { wideVectors = on && CpuRunsWideVectors(); }
+    bool WideVectors() const { return wideVectors; }
+
     double AnalysisRate() const { return analysisRate; }
     int KernelSet() const { return kernelSet; }
 
 private:
     // The octaves of the frame already in fftInput[0].
     void AnalyseOctaves(double noteLevels[kNoteCount]);
+    void TransformOctaves(double noteLevels[kNoteCount]);
+    TIDEWELL_WIDE_TARGET void TransformOctavesWide(double noteLevels[kNoteCount]);
 
     // A kernel tap {re, im} as two lane pairs: {re, re} and {-im, im}.
     struct KernelTap {
@@ -54,4 +62,5 @@ private:
     double octaveScales[kOctaveCount] = {1.0, 2.0, 4.0, 8.0, 16.0};
     double levelLow = -100.0;
     double levelHigh = 100.0;
+    bool wideVectors = CpuRunsWideVectors();
 };

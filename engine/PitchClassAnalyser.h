@@ -27,6 +27,9 @@ public:
     // Host samples from now through the one that will complete the next analysis.
     int SamplesThroughNextAnalysis() const;
 
+    // Whether the transform runs its copy compiled for AVX2 (see ConstantQTransform).
+    void SetWideVectors(bool on) { cqt.SetWideVectors(on); }
+
     int Decimation() const { return decimation; }
     double SampleRate() const { return sampleRate; }
     double AnalysisRate() const { return cqt.AnalysisRate(); }

@@ -52,6 +52,13 @@ void TidewellProcessor::Reset(double hostSampleRate) {
     }
 }
 
+void TidewellProcessor::SetWideVectors(bool on) {
+    wideVectors = on && CpuRunsWideVectors();
+    for (PitchClassAnalyser& analyser : analysers) {
+        analyser.SetWideVectors(wideVectors);
+    }
+}
+
 void TidewellProcessor::SetStereo(bool on) {
     stereo = on;
     channelCount = stereo ? 2 : 1;

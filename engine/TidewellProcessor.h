@@ -47,9 +47,10 @@ public:
     int ReverbPitch() const { return reverbPitch; }
     double StereoWidth() const { return stereoWidth; }
     int ReverbTime() const { return reverbTime; }
-    // Whether the loops compiled for 256-bit vectors run (they give the same doubles). On by
-    // default where the processor has them; turning it on elsewhere does nothing.
-    void SetWideVectors(bool on) { wideVectors = on && CpuRunsWideVectors(); }
+    // Whether the loops compiled for AVX2 run, the wet path's and the analysers' (they give the
+    // same doubles). On by default where the processor has them; turning it on elsewhere does
+    // nothing.
+    void SetWideVectors(bool on);
     bool WideVectors() const { return wideVectors; }
     int RateFactor() const { return rateFactor; }
     int ChannelCount() const { return channelCount; }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -67,34 +68,42 @@ const Case kCases[] = {
 };
 
 TEST(ConstantQTransformExact, NoteLevelsMatchThePlainTransformBitForBit) {
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        auto engine = std::make_unique<ConstantQTransform>();
-        auto plain = std::make_unique<PlainConstantQTransform>();
-        engine->SetAnalysisRate(c.rate);
-        plain->SetAnalysisRate(c.rate);
-        bool someLevel = false;
-        for (int f = 0; f < 5; ++f) {
-            if (f == 2 && c.rateFromFrame2 != 0.0) {
-                engine->SetAnalysisRate(c.rateFromFrame2);
-                plain->SetAnalysisRate(c.rateFromFrame2);
+    // Both copies of the transform: the baseline one and, where the processor has it, the one
+    // compiled for AVX2.
+    for (const bool wide : {false, true})
+        for (const Case& c : kCases) {
+            if (wide && !CpuRunsWideVectors()) {
+                continue;
             }
-            double engineFrame[256], plainFrame[256];
-            for (int k = 0; k < 256; ++k) {
-                engineFrame[k] = plainFrame[k] = c.signal(f, k);
+            SCOPED_TRACE(std::string(c.name) + (wide ? ", wide" : ""));
+            auto engine = std::make_unique<ConstantQTransform>();
+            engine->SetWideVectors(wide);
+            auto plain = std::make_unique<PlainConstantQTransform>();
+            engine->SetAnalysisRate(c.rate);
+            plain->SetAnalysisRate(c.rate);
+            bool someLevel = false;
+            for (int f = 0; f < 5; ++f) {
+                if (f == 2 && c.rateFromFrame2 != 0.0) {
+                    engine->SetAnalysisRate(c.rateFromFrame2);
+                    plain->SetAnalysisRate(c.rateFromFrame2);
+                }
+                double engineFrame[256], plainFrame[256];
+                for (int k = 0; k < 256; ++k) {
+                    engineFrame[k] = plainFrame[k] = c.signal(f, k);
+                }
+                double expected[60], actual[60];
+                std::memset(actual, 0x5a, sizeof actual); // every level must be written
+                plain->Analyse(plainFrame, expected);
+                engine->Analyse(engineFrame, actual);
+                for (int n = 0; n < 60; ++n) {
+                    EXPECT_EQ(std::memcmp(&expected[n], &actual[n], sizeof(double)), 0)
+                        << "frame " << f << " note " << n << ": " << expected[n] << " vs "
+                        << actual[n];
+                    someLevel = someLevel || expected[n] > 0.0;
+                }
             }
-            double expected[60], actual[60];
-            std::memset(actual, 0x5a, sizeof actual); // every level must be written
-            plain->Analyse(plainFrame, expected);
-            engine->Analyse(engineFrame, actual);
-            for (int n = 0; n < 60; ++n) {
-                EXPECT_EQ(std::memcmp(&expected[n], &actual[n], sizeof(double)), 0)
-                    << "frame " << f << " note " << n << ": " << expected[n] << " vs " << actual[n];
-                someLevel = someLevel || expected[n] > 0.0;
-            }
+            EXPECT_TRUE(someLevel || !c.expectSomeLevel);
         }
-        EXPECT_TRUE(someLevel || !c.expectSomeLevel);
-    }
 }
 
 } // namespace
