@@ -486,8 +486,9 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
 
         // The tone filter's recursion is the chain that sets the pace. Without the second bank
         // the high-pass runs inside its loop, kHighPassLead samples ahead, so that its own
-        // recursion overlaps the tone filter's; the stretch's first samples go before.
-        constexpr int kHighPassLead = 2;
+        // recursion overlaps the tone filter's; the stretch's first samples go before. The wide
+        // loops sum two samples' feed-forward terms at once and want both inputs earlier.
+        constexpr int kHighPassLead = wide ? 4 : 2;
         auto toneInput = [&](int t, Lanes w) {
             lastWet = w;
             toneLanes.SetInput(toneSample + t, w * volume);
@@ -503,7 +504,7 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
         if (fused && !decimated) {
             // The analysers' input filters of the stretch's frames (the stretch is the pass).
             LaneBiquad f0 = analysisFilters[0], f1 = analysisFilters[1], f2 = analysisFilters[2];
-            toneLanes.Run(toneSample, wetCount, tone, wetValues, [&](int t) {
+            toneLanes.Run<wide>(toneSample, wetCount, tone, wetValues, [&](int t) {
                 highPassAhead(t);
                 const int j = begin + t;
                 analysisInputs[j] = f2.Advance(f1.Process(f0.Process(passInputs[j])));
@@ -512,7 +513,7 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
             analysisFilters[1] = f1;
             analysisFilters[2] = f2;
         } else {
-            toneLanes.Run(toneSample, wetCount, tone, wetValues, highPassAhead);
+            toneLanes.Run<wide>(toneSample, wetCount, tone, wetValues, highPassAhead);
         }
         toneSample += wetCount;
         if (!decimated) {

@@ -8,6 +8,7 @@ ToneFilterLanes::Newest ToneFilterLanes::Begin(const ToneFilter& first, const To
     const double* a1 = ToneFilter::FeedBackCoefficients(second.coefficientSet);
     for (int i = 0; i <= N; ++i) {
         b[i] = Lanes{b0[i], b1[i]};
+        wideB[i] = Quad{b0[i], b1[i], b0[i], b1[i]};
     }
     for (int i = 0; i < N; ++i) {
         a[i] = Lanes{a0[i], a1[i]};

@@ -28,18 +28,14 @@ public:
     // Filters samples first .. first + count - 1, whose inputs are set, into results[0 ..
     // count - 1] (after the output gain). alongside(i) runs with sample first + i: independent
     // work that fills the time the recursion leaves free.
-    template <typename Alongside>
+    template <bool wide = false, typename Alongside>
     void Run(int first, int count, Newest& newest, Lanes* results, Alongside&& alongside) {
         Lanes last = newest.output;
         Lanes ff = newest.feedForward;
         Lanes fb = newest.feedBack;
-        for (int t = first; t < first + count; ++t) {
-            const Lanes* x = inputs + t + ToneFilter::kOrder;
+        // One sample's recursion from its feed-forward sum.
+        auto step = [&](int t) {
             const Lanes* y = outputs + t + ToneFilter::kOrder;
-            ff = Splat(0.0);
-            for (int i = 0; i <= ToneFilter::kOrder; ++i) {
-                ff += b[i] * x[-i];
-            }
             // The recursion is the chain that sets the speed, so its first term starts the sum
             // without the exact "0 +": a1 is positive in both sets and the history is never -0,
             // so 0 + a1 * y[n-1] is bit for bit a1 * y[n-1].
@@ -51,12 +47,38 @@ public:
             outputs[t + ToneFilter::kOrder] = last;
             results[t - first] = last * gain;
             alongside(t - first);
+        };
+        int t = first;
+        if (wide) {
+            // The wide loops form two samples' feed-forward sums in one 256-bit register: the
+            // inputs of samples t - i and t + 1 - i lie side by side. Both inputs must be set
+            // when the pair begins, so the caller sets them at least two samples ahead.
+            for (; t + 2 <= first + count; t += 2) {
+                Quad sums = Quad{0.0, 0.0, 0.0, 0.0};
+                for (int i = 0; i <= ToneFilter::kOrder; ++i) {
+                    sums += wideB[i] *
+                            *reinterpret_cast<const Quad*>(inputs + t + ToneFilter::kOrder - i);
+                }
+                ff = Lanes{sums[0], sums[1]};
+                step(t);
+                ff = Lanes{sums[2], sums[3]};
+                step(t + 1);
+            }
+        }
+        for (; t < first + count; ++t) {
+            const Lanes* x = inputs + t + ToneFilter::kOrder;
+            ff = Splat(0.0);
+            for (int i = 0; i <= ToneFilter::kOrder; ++i) {
+                ff += b[i] * x[-i];
+            }
+            step(t);
         }
         newest = Newest{last, ff, fb};
     }
 
 private:
     Lanes b[ToneFilter::kOrder + 1];
+    Quad wideB[ToneFilter::kOrder + 1]; // each b twice, for two samples at once
     Lanes a[ToneFilter::kOrder];
     Lanes gain;
     Lanes inputs[kMaxSamples + ToneFilter::kOrder];
