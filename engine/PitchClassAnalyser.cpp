@@ -76,9 +76,9 @@ int PitchClassAnalyser::TakeFiltered(const double* filtered, int stride, int cou
                                      double profileOut[12]) {
     // Only the samples taken into the ring (phase 0) change anything but the phase: the first
     // one comes when the phase next wraps, the others follow every decimation samples.
-    const int step = decimation > 1 ? decimation : 1;
+    const int step = TakenEvery();
     const int phaseAfterTaking = step > 1 ? 1 : 0;
-    int j = phase == 0 ? 0 : (phase + 1 >= decimation ? 1 : decimation - phase);
+    int j = NextTakenSample();
     if (j >= count) {
         // Phase 0 when the next chunk's first sample is the one taken.
         phase = j == count ? 0 : phase + count;
@@ -109,8 +109,8 @@ int PitchClassAnalyser::TakeFiltered(const double* filtered, int stride, int cou
 int PitchClassAnalyser::SamplesThroughNextAnalysis() const {
     // The steps of TakeFiltered counted ahead: the next sample taken into the ring, then one
     // every decimation samples until the count of taken samples reaches an analysis.
-    const int first = phase == 0 ? 0 : (phase + 1 >= decimation ? 1 : decimation - phase);
-    const int step = decimation > 1 ? decimation : 1;
+    const int first = NextTakenSample();
+    const int step = TakenEvery();
     const int taken = kSamplesPerAnalysis - sinceAnalysis;
     return first + (taken > 1 ? taken - 1 : 0) * step + 1;
 }

@@ -26,6 +26,12 @@ public:
     Biquad* InputFilters() { return inputFilters; }
     // Host samples from now through the one that will complete the next analysis.
     int SamplesThroughNextAnalysis() const;
+    // Which of the coming samples the ring takes: the first at this index (0 = the next
+    // sample), then one every TakenEvery() samples. Only those need the filters' output.
+    int NextTakenSample() const {
+        return phase == 0 ? 0 : (phase + 1 >= decimation ? 1 : decimation - phase);
+    }
+    int TakenEvery() const { return decimation > 1 ? decimation : 1; }
 
     // Whether the transform runs its copy compiled for AVX2 (see ConstantQTransform).
     void SetWideVectors(bool on) { cqt.SetWideVectors(on); }

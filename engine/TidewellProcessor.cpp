@@ -147,14 +147,17 @@ void TidewellProcessor::LoadAnalysisFilters() {
 }
 
 void TidewellProcessor::FinishAnalysisInputs(int frames) {
+    // Only the samples the analysers take need the last section's output.
     const LaneBiquad& last = analysisFilters[2];
-    Lanes previous = lastSectionStart[0];
-    Lanes beforePrevious = lastSectionStart[1];
-    for (int j = 0; j < frames; ++j) {
-        const Lanes w = analysisInputs[j];
-        analysisInputs[j] = last.Output(w, previous, beforePrevious);
-        beforePrevious = previous;
-        previous = w;
+    for (int ch = 0; ch < channelCount; ++ch) {
+        const int every = analysers[ch].TakenEvery();
+        for (int j = analysers[ch].NextTakenSample(); j < frames; j += every) {
+            const Lanes previous = j >= 1 ? analysisInputs[j - 1] : lastSectionStart[0];
+            const Lanes beforePrevious = j >= 2
+                                             ? analysisInputs[j - 2]
+                                             : (j == 1 ? lastSectionStart[0] : lastSectionStart[1]);
+            analysisOutputs[j] = last.Output(analysisInputs[j], previous, beforePrevious);
+        }
     }
 }
 
@@ -175,7 +178,7 @@ void TidewellProcessor::TakeAnalysisInputs(int frames, int analysisAt[kChannelCo
         for (int i = 0; i < 3; ++i) {
             analysisFilters[i].Store(ch, sections[i]);
         }
-        const double* filtered = reinterpret_cast<const double*>(analysisInputs) + ch;
+        const double* filtered = reinterpret_cast<const double*>(analysisOutputs) + ch;
         const int at = analysers[ch].TakeFiltered(filtered, 2, frames, pitchProfile[ch]);
         analysisAt[ch] = at;
         if (at >= 0 && at + 1 < frames) {

@@ -84,8 +84,8 @@ private:
     void LoadAnalysisFilters();
     void FilterAnalysisInputs(int frames);
     // The loops run only the last section's recursion and leave its intermediate values in
-    // analysisInputs (its outputs would lengthen the chain of work per sample); this turns them
-    // into the section's outputs.
+    // analysisInputs (its outputs would lengthen the chain of work per sample); this forms the
+    // section's outputs in analysisOutputs on the samples the analysers take.
     void FinishAnalysisInputs(int frames);
     void TakeAnalysisInputs(int frames, int analysisAt[kChannelCount]);
     bool AnalysisWithin(int frames) const;
@@ -133,10 +133,12 @@ private:
     int channelCount = 1;
     bool wideVectors = CpuRunsWideVectors();
     // Per pass: the input sample e of each channel, in lanes and as one array per channel; the
-    // analysers' filter outputs.
+    // analysers' last input section's intermediate values and, on the samples they take, its
+    // outputs.
     Lanes passInputs[kPassFrames] = {};
     double passChannels[kChannelCount][kPassFrames] = {};
     Lanes analysisInputs[kPassFrames] = {};
+    Lanes analysisOutputs[kPassFrames] = {};
     // Per stretch of wet samples, per lane: decimated inputs (then second-bank inputs), each
     // line's outputs; and the wet values in lanes.
     double wetInputs[kChannelCount][kPassFrames] = {};
