@@ -94,11 +94,24 @@ void TidewellProcessor::ProcessBlock(const double* const* inputs, double* const*
     channelCount = stereo ? 2 : 1;
     for (int first = 0; first < frames; first += kPassFrames) {
         const int count = std::min(kPassFrames, frames - first);
-        TakeInputs(inputs, first, count, secondInputMissing);
+#if TIDEWELL_WIDE_VECTORS
+        if (wideVectors) {
+            TakeInputsWide(inputs, first, count, secondInputMissing);
+        } else
+#endif
+        {
+            TakeInputs<false>(inputs, first, count, secondInputMissing);
+        }
         ProcessPass(first, count, secondInputMissing, outputs);
     }
 }
 
+TIDEWELL_WIDE_TARGET void TidewellProcessor::TakeInputsWide(const double* const* inputs, int first,
+                                                            int frames, bool secondInputMissing) {
+    TakeInputs<true>(inputs, first, frames, secondInputMissing);
+}
+
+template <bool wide>
 void TidewellProcessor::TakeInputs(const double* const* inputs, int first, int frames,
                                    bool secondInputMissing) {
     const double* in0 = inputs[0] + first;
@@ -107,6 +120,20 @@ void TidewellProcessor::TakeInputs(const double* const* inputs, int first, int f
         // Each channel its own input; with "Stereo Switch" off only channel 0 runs.
         const double* second = stereo ? in1 : in0;
         int j = 0;
+        if (wide) {
+            // Four frames at a time, two frames of lanes to a 256-bit register.
+            typedef double Samples4 __attribute__((vector_size(32), aligned(8), may_alias));
+            for (; j + 4 <= frames; j += 4) {
+                const Samples4 a = *reinterpret_cast<const Samples4*>(in0 + j);
+                const Samples4 b = *reinterpret_cast<const Samples4*>(second + j);
+                *reinterpret_cast<Samples4*>(passChannels[0] + j) = a;
+                *reinterpret_cast<Samples4*>(passChannels[1] + j) = b;
+                *reinterpret_cast<Quad*>(passInputs + j) =
+                    __builtin_shufflevector(a, b, 0, 4, 1, 5);
+                *reinterpret_cast<Quad*>(passInputs + j + 2) =
+                    __builtin_shufflevector(a, b, 2, 6, 3, 7);
+            }
+        }
         // Two frames at a time: each channel's pair as it is, and the pairs' lanes crossed
         // into one register per frame.
         for (; j + 2 <= frames; j += 2) {
@@ -388,6 +415,28 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
         }
     };
 
+    // The mix of frames from .. to - 1, whose wet values start at wet; the wide loops take two
+    // stereo frames to a 256-bit register.
+    auto mixRange = [&](int from, int to, const Lanes* wet) {
+        int j = from;
+        if (wide && both) {
+            for (; j + 2 <= to; j += 2) {
+                const Quad e = *reinterpret_cast<const Quad*>(passInputs + j);
+                const Quad m = *reinterpret_cast<const Quad*>(wet + (j - from));
+                const Quad own = (dryGain * e + wetGain * m * ownWidth) * M;
+                const Quad cross = m * wetGain * M * crossWidth;
+                const Quad sides = own + __builtin_shufflevector(cross, cross, 1, 0, 3, 2);
+                out0[j] = sides[0];
+                out1[j] = sides[1];
+                out0[j + 1] = sides[2];
+                out1[j + 1] = sides[3];
+            }
+        }
+        for (; j < to; ++j) {
+            mixFrame(j, both ? passInputs[j] : Splat(passInputs[j][c0]), wet[j - from]);
+        }
+    };
+
     const int at0 = analysisAt[c0];
     const int at1 = both ? analysisAt[1] : -1;
     for (int begin = 0; begin < frames;) {
@@ -520,10 +569,7 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
         }
         toneSample += wetCount;
         if (!decimated) {
-            for (int t = 0; t < wetCount; ++t) {
-                const int j = begin + t;
-                mixFrame(j, both ? passInputs[j] : Splat(passInputs[j][c0]), wetValues[t]);
-            }
+            mixRange(begin, end, wetValues);
         } else {
             // Zero stuffing and interpolation at the host rate, a loop that carries the two
             // sections' recursions; then the mix, which has none.
@@ -539,9 +585,7 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
                 }
                 hostWet[j] = interpolation1.Process(interpolation0.Process(m)) * scale;
             }
-            for (int j = begin; j < end; ++j) {
-                mixFrame(j, both ? passInputs[j] : Splat(passInputs[j][c0]), hostWet[j]);
-            }
+            mixRange(begin, end, hostWet + begin);
         }
         begin = end;
     }

@@ -77,7 +77,10 @@ private:
     };
 
     void ProcessPass(int first, int frames, bool secondInputMissing, double* const* outputs);
+    template <bool wide>
     void TakeInputs(const double* const* inputs, int first, int frames, bool secondInputMissing);
+    TIDEWELL_WIDE_TARGET void TakeInputsWide(const double* const* inputs, int first, int frames,
+                                             bool secondInputMissing);
     // The analysers' input filters of both channels as one (with one channel, lane 1 only
     // mirrors lane 0): loaded, run over the pass into analysisInputs, then the filtered
     // samples handed to the analysers, which may complete an analysis.
