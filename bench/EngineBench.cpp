@@ -29,13 +29,15 @@ void ApplyDefaults(TidewellProcessor& p, int reverbTime) {
     p.SetReverbTime(reverbTime);
 }
 
-// Args: host rate, block frames, 1 for silence (0 noise), "Reverb Time".
+// Args: host rate, block frames, 1 for silence (0 noise), "Reverb Time", 1 for the loops
+// compiled for 256-bit vectors where the processor has them (0: the baseline loops).
 void ProcessBlock(benchmark::State& state) {
     const double rate = static_cast<double>(state.range(0));
     const int block = static_cast<int>(state.range(1));
     const bool silence = state.range(2) != 0;
     auto processor = std::make_unique<TidewellProcessor>(rate);
     ApplyDefaults(*processor, static_cast<int>(state.range(3)));
+    processor->SetWideVectors(state.range(4) != 0);
 
     // One second of input, cycled.
     const int length = static_cast<int>(rate) / block * block;
@@ -83,12 +85,20 @@ void Grid(benchmark::internal::Benchmark* b) {
         for (int silence : {0, 1}) {
             for (int rate : {44100, 48000, 96000, 192000}) {
                 for (int block : {32, 64, 512}) {
-                    b->Args({rate, block, silence, reverbTime});
+                    b->Args({rate, block, silence, reverbTime, 1});
                 }
             }
         }
     }
-    b->ArgNames({"rate", "block", "silence", "time"});
+    // The baseline loops, for comparison, where the wide ones run.
+    if (CpuRunsWideVectors()) {
+        for (int reverbTime : {0, 4}) {
+            for (int rate : {48000, 192000}) {
+                b->Args({rate, 512, 0, reverbTime, 0});
+            }
+        }
+    }
+    b->ArgNames({"rate", "block", "silence", "time", "wide"});
 }
 
 BENCHMARK(ProcessBlock)->Apply(Grid)->MinTime(0.3)->UseRealTime();
