@@ -6,16 +6,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include "engine/CpuFeatures.h"
 #include "engine/TunedDelayLine.h"
 
 namespace {
 
 constexpr int kPass = 256;
 
-// Args: 1 for a comb (0 plain), 1 for always fading (0 steady).
+// Args: 1 for a comb (0 plain), 1 for always fading (0 steady), 1 for the run compiled for
+// 256-bit vectors (where the processor has it; 0 the baseline run).
 void RunLine(benchmark::State& state) {
     const bool comb = state.range(0) != 0;
     const bool fading = state.range(1) != 0;
+    const bool wide = state.range(2) != 0;
+    if (wide && !CpuRunsWideVectors()) {
+        state.SkipWithError("no wide vectors on this processor");
+        return;
+    }
     auto line = std::make_unique<TunedDelayLine>();
     line->Prepare(48000.0, comb);
     line->feedback = 0.98;
@@ -36,19 +43,18 @@ void RunLine(benchmark::State& state) {
             pitchClass = (pitchClass + 5) % 12;
             line->RetuneTo(pitchClass);
         }
-        line->Run(x.data() + at, out.data(), kPass);
+        if (wide) {
+            line->RunWide(x.data() + at, out.data(), kPass);
+        } else {
+            line->Run(x.data() + at, out.data(), kPass);
+        }
         benchmark::DoNotOptimize(out.data());
         at = at + 2 * kPass <= static_cast<int>(x.size()) ? at + kPass : 0;
     }
     state.SetItemsProcessed(state.iterations() * kPass);
 }
 
-BENCHMARK(RunLine)
-    ->ArgNames({"comb", "fading"})
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->Args({0, 0})
-    ->Args({0, 1});
+BENCHMARK(RunLine)->ArgNames({"comb", "fading", "wide"})->ArgsProduct({{1, 0}, {0, 1}, {0, 1}});
 
 } // namespace
 
