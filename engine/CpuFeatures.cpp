@@ -1,6 +1,8 @@
 #include "engine/CpuFeatures.h"
 
-bool CpuRunsWideVectors() {
+namespace {
+
+bool DetectWideVectors() {
 #if TIDEWELL_WIDE_VECTORS
     // The check includes the system's saving of the wide registers.
     __builtin_cpu_init();
@@ -8,4 +10,12 @@ bool CpuRunsWideVectors() {
 #else
     return false;
 #endif
+}
+
+} // namespace
+
+bool CpuRunsWideVectors() {
+    // Asked once, on the first instance's construction (a thread-safe static).
+    static const bool runs = DetectWideVectors();
+    return runs;
 }
