@@ -216,8 +216,8 @@ void TidewellProcessor::TakeAnalysisInputs(int frames, int analysisAt[kChannelCo
     }
 }
 
-void TidewellProcessor::SumLineOutputs(const double (*first)[kPassFrames],
-                                       const double (*second)[kPassFrames], int count) {
+void TidewellProcessor::SumLineOutputs(const LineOutputs& first, const LineOutputs& second,
+                                       int count) {
     // Each channel's sum in line order, two samples at a time, then crossed into the lanes.
     int t = 0;
     for (; t + 2 <= count; t += 2) {
@@ -239,9 +239,9 @@ void TidewellProcessor::SumLineOutputs(const double (*first)[kPassFrames],
     }
 }
 
-TIDEWELL_WIDE_TARGET void
-TidewellProcessor::SaturateLineSumsWide(const double (*first)[kPassFrames],
-                                        const double (*second)[kPassFrames], int count) {
+TIDEWELL_WIDE_TARGET void TidewellProcessor::SaturateLineSumsWide(const LineOutputs& first,
+                                                                  const LineOutputs& second,
+                                                                  int count) {
     // Four samples of each channel's sum at a time; two frames of lanes to a register.
     typedef double Samples4 __attribute__((vector_size(32), aligned(8), may_alias));
     int t = 0;
@@ -497,17 +497,19 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
         // The first bank, line by line over the stretch; the lines' outputs are summed in line
         // order per sample (with one channel, lane 1 repeats lane 0).
         const int lane1 = both ? 1 : 0;
+        // A steady comb leaves its outputs in its buffer, which is read from there.
+        LineOutputs outputsAt[kChannelCount];
         for (int k = 0; k < kLines; ++k) {
-            RunLine<wide>(n0.bank1[k], x0, lineOutputs[0][k], wetCount);
+            outputsAt[0][k] = n0.bank1[k].RunOutputs<wide>(x0, lineOutputs[0][k], wetCount);
             if (both) {
-                RunLine<wide>(n1.bank1[k], x1, lineOutputs[1][k], wetCount);
+                outputsAt[1][k] = n1.bank1[k].RunOutputs<wide>(x1, lineOutputs[1][k], wetCount);
             }
         }
         // The saturated sums: no state, so a loop of its own that the processor overlaps freely.
         if (wide) {
-            SaturateLineSumsWide(lineOutputs[0], lineOutputs[lane1], wetCount);
+            SaturateLineSumsWide(outputsAt[0], outputsAt[lane1], wetCount);
         } else {
-            SumLineOutputs(lineOutputs[0], lineOutputs[lane1], wetCount);
+            SumLineOutputs(outputsAt[0], outputsAt[lane1], wetCount);
             for (int t = 0; t < wetCount; ++t) {
                 lineSums[t] = SoftSaturateLanes(0.25 * lineSums[t]);
             }

@@ -92,13 +92,14 @@ private:
     void FinishAnalysisInputs(int frames);
     void TakeAnalysisInputs(int frames, int analysisAt[kChannelCount]);
     bool AnalysisWithin(int frames) const;
+    // Where each first-bank line's outputs of the stretch are.
+    typedef const double* LineOutputs[ResonatorNetwork::kLineCount];
     // lineSums[t]: the four line outputs of sample t summed in line order, one channel's lines
     // per lane.
-    void SumLineOutputs(const double (*first)[kPassFrames], const double (*second)[kPassFrames],
-                        int count);
+    void SumLineOutputs(const LineOutputs& first, const LineOutputs& second, int count);
     // The sums, scaled and saturated, in one loop over 256-bit vectors (wide loops only).
-    TIDEWELL_WIDE_TARGET void SaturateLineSumsWide(const double (*first)[kPassFrames],
-                                                   const double (*second)[kPassFrames], int count);
+    TIDEWELL_WIDE_TARGET void SaturateLineSumsWide(const LineOutputs& first,
+                                                   const LineOutputs& second, int count);
     // fused: no analysis completes in the pass and the analysers' input filters run inside one
     // of the wet path's loops.
     // wide: compiled for 256-bit vectors, run only through RunWetPathWide.

@@ -58,11 +58,11 @@ inline void CopySamples(double* to, const double* from, int n) {
     }
 }
 
-// One comb stretch: v = r * gain + x, stored in the buffer and the output. A pair reads two
-// samples before it stores them, which needs a delay of two or more (pairs); each pair's loads
-// come after the previous pair's stores. The wide loops take four samples to a register where
-// the delay is four or more.
-template <bool wide>
+// One comb stretch: v = r * gain + x, stored in the buffer and (copy) the output. A pair reads
+// two samples before it stores them, which needs a delay of two or more (pairs); each pair's
+// loads come after the previous pair's stores. The wide loops take four samples to a register
+// where the delay is four or more.
+template <bool wide, bool copy>
 inline void CombStretch(const double* r, double* w, const double* x, double* out, int n,
                         double gain, int delay) {
     typedef double Four __attribute__((vector_size(32), aligned(8), may_alias));
@@ -73,13 +73,17 @@ inline void CombStretch(const double* r, double* w, const double* x, double* out
             const Four v = *reinterpret_cast<const Four*>(r + i) * gain +
                            *reinterpret_cast<const Four*>(x + i);
             *reinterpret_cast<Four*>(w + i) = v;
-            *reinterpret_cast<Four*>(out + i) = v;
+            if (copy) {
+                *reinterpret_cast<Four*>(out + i) = v;
+            }
         }
     }
     auto pair = [&](int i) {
         const Pair v = Load(r + i) * gain + Load(x + i);
         Store(w + i, v);
-        Store(out + i, v);
+        if (copy) {
+            Store(out + i, v);
+        }
     };
     if (pairs) {
         for (; i + 8 <= n; i += 8) {
@@ -95,7 +99,9 @@ inline void CombStretch(const double* r, double* w, const double* x, double* out
     for (; i < n; ++i) {
         const double v = r[i] * gain + x[i];
         w[i] = v;
-        out[i] = v;
+        if (copy) {
+            out[i] = v;
+        }
     }
 }
 
@@ -169,14 +175,20 @@ void TunedDelayLine::UpdateFadeParameters() {
 }
 
 void TunedDelayLine::RunSteady(const double* x, double* out, int count) {
-    RunSteadyStretches<false>(x, out, count);
+    RunSteadyStretches<false, true>(x, out, count);
 }
 
-template <bool wide>
+void TunedDelayLine::RunCombInBuffer(const double* x, int count) {
+    RunSteadyStretches<false, false>(x, nullptr, count);
+}
+
+// copy false: a comb whose writes do not wrap leaves its outputs only in the buffer.
+template <bool wide, bool copy>
 inline void TunedDelayLine::RunSteadyStretches(const double* x, double* out, int count) {
     Buffer& buffer = buffers[current];
     double* samples = buffer.samples;
     int write = buffer.writePosition;
+    const int first = write;
     const int delay = delays[current];
     // The buffer step reads delay samples back (a comb) or delay - 1 after the write.
     int read = Wrap((feedbackMode ? write : (write + 1 < kBufferLength ? write + 1 : 0)) - delay);
@@ -187,7 +199,8 @@ inline void TunedDelayLine::RunSteadyStretches(const double* x, double* out, int
         n = n < kBufferLength - write ? n : kBufferLength - write;
         n = n < kBufferLength - read ? n : kBufferLength - read;
         if (feedbackMode) {
-            CombStretch<wide>(samples + read, samples + write, x + t, out + t, n, feedback, delay);
+            CombStretch<wide, copy>(samples + read, samples + write, x + t,
+                                    copy ? out + t : nullptr, n, feedback, delay);
         } else {
             CopySamples(samples + write, x + t, n);
             CopySamples(out + t, samples + read, n);
@@ -199,7 +212,8 @@ inline void TunedDelayLine::RunSteadyStretches(const double* x, double* out, int
         read = read < kBufferLength ? read : 0;
     }
     buffer.writePosition = write;
-    output = out[count - 1];
+    // Without the copy the run's writes did not wrap: the last one is count - 1 after the first.
+    output = copy ? out[count - 1] : samples[first + count - 1];
 }
 
 template <bool comb, bool fadeOut, bool fadeIn>
@@ -351,9 +365,13 @@ int TunedDelayLine::RunFading(const double* x, double* out, int count) {
 
 // The wide copies: the same code, compiled for AVX2 where the build allows it.
 TIDEWELL_WIDE_TARGET void TunedDelayLine::RunSteadyWide(const double* x, double* out, int count) {
-    RunSteadyStretches<true>(x, out, count);
+    RunSteadyStretches<true, true>(x, out, count);
 }
 
 TIDEWELL_WIDE_TARGET int TunedDelayLine::RunFadingWide(const double* x, double* out, int count) {
     return RunFading(x, out, count);
+}
+
+TIDEWELL_WIDE_TARGET void TunedDelayLine::RunCombInBufferWide(const double* x, int count) {
+    RunSteadyStretches<true, false>(x, nullptr, count);
 }

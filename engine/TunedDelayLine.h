@@ -24,6 +24,11 @@ public:
     void Run(const double* x, double* out, int count);
     // The same run compiled for 256-bit vectors; only where CpuRunsWideVectors() holds.
     void RunWide(const double* x, double* out, int count);
+    // The same run, returning where the outputs are: a steady comb whose writes do not wrap
+    // leaves them only in its buffer (one store per sample fewer), any other run writes them
+    // to out. The buffer's copy stays valid until the line runs again.
+    template <bool wide>
+    const double* RunOutputs(const double* x, double* out, int count);
 
     // Moves the line to another octave row; starts a crossfade unless one is running.
     void SetOctave(int row);
@@ -87,8 +92,10 @@ private:
     // fade ends first).
     int RunFading(const double* x, double* out, int count);
     void RunSteadyWide(const double* x, double* out, int count);
-    template <bool wide>
+    template <bool wide, bool copy>
     void RunSteadyStretches(const double* x, double* out, int count);
+    void RunCombInBuffer(const double* x, int count);
+    void RunCombInBufferWide(const double* x, int count);
     int RunFadingWide(const double* x, double* out, int count);
     template <bool comb, bool fadeOut, bool fadeIn>
     void FadeStretch(const double* x, double* out, int n, double* w[2], const double* r[2],
@@ -129,6 +136,25 @@ inline void TunedDelayLine::RunWide(const double* x, double* out, int count) {
     if (t < count) {
         RunSteadyWide(x + t, out + t, count - t);
     }
+}
+
+template <bool wide>
+inline const double* TunedDelayLine::RunOutputs(const double* x, double* out, int count) {
+    const int write = buffers[current].writePosition;
+    if (fading || !feedbackMode || count <= 0 || write + count > kBufferLength) {
+        if (wide) {
+            RunWide(x, out, count);
+        } else {
+            Run(x, out, count);
+        }
+        return out;
+    }
+    if (wide) {
+        RunCombInBufferWide(x, count);
+    } else {
+        RunCombInBuffer(x, count);
+    }
+    return buffers[current].samples + write;
 }
 
 inline double TunedDelayLine::ProcessFading(double x) {

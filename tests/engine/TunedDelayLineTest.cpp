@@ -137,58 +137,67 @@ TEST(TunedDelayLine, RunLeavesOutputsAndEveryMemberAsSampleBySampleProcessingWou
     };
     // Both copies of the runs: the baseline one and, where the processor has them, the one
     // compiled for 256-bit vectors.
-    for (const bool wide : {false, true})
-        for (const auto& c : cases) {
-            if (wide && !CpuRunsWideVectors()) {
-                continue;
+    // located: through RunOutputs, which may leave a steady comb's outputs in its buffer.
+    for (const bool located : {false, true})
+        for (const bool wide : {false, true})
+            for (const auto& c : cases) {
+                if (wide && !CpuRunsWideVectors()) {
+                    continue;
+                }
+                SCOPED_TRACE(std::string(c.name) + (wide ? ", wide" : "") +
+                             (located ? ", located" : ""));
+                std::mt19937 random(7);
+                std::uniform_real_distribution<double> signal(-1.0, 1.0);
+                auto stepped = std::make_unique<TunedDelayLine>();
+                auto run = std::make_unique<TunedDelayLine>();
+                for (TunedDelayLine* line : {stepped.get(), run.get()}) {
+                    line->Prepare(c.rate, c.comb);
+                    line->feedback = 0.98;
+                    line->SetOctave(4);
+                }
+                std::vector<double> x(256), expected(256), out(256);
+                long done = 0;
+                for (int chunk = 0; done < 300000; ++chunk) {
+                    const int event = static_cast<int>(random() % 100);
+                    if (event < 8) {
+                        const int pitchClass = static_cast<int>(random() % 12);
+                        stepped->RetuneTo(pitchClass);
+                        run->RetuneTo(pitchClass);
+                    } else if (event < 11) {
+                        const int row = static_cast<int>(random() % TunedDelayLine::kRowCount);
+                        stepped->SetOctave(row);
+                        run->SetOctave(row);
+                    } else if (event < 13) {
+                        stepped->feedback = run->feedback =
+                            0.5 + 0.499 * (signal(random) + 1.0) / 2.0;
+                    }
+                    const int count =
+                        static_cast<int>(random() % 2 ? random() % 4 : random() % 257);
+                    for (int t = 0; t < count; ++t) {
+                        x[t] = signal(random);
+                        expected[t] = stepped->Process(x[t]);
+                    }
+                    if (c.inPlace) {
+                        out = x;
+                    }
+                    const double* in = c.inPlace ? out.data() : x.data();
+                    const double* outputs = out.data();
+                    if (located) {
+                        outputs = wide ? run->RunOutputs<true>(in, out.data(), count)
+                                       : run->RunOutputs<false>(in, out.data(), count);
+                    } else if (wide) {
+                        run->RunWide(in, out.data(), count);
+                    } else {
+                        run->Run(in, out.data(), count);
+                    }
+                    for (int t = 0; t < count; ++t) {
+                        ASSERT_EQ(Bits(outputs[t]), Bits(expected[t]))
+                            << "chunk " << chunk << " sample " << t << " of " << count;
+                    }
+                    ASSERT_TRUE(SameState(*stepped, *run)) << "after chunk " << chunk;
+                    done += count;
+                }
             }
-            SCOPED_TRACE(std::string(c.name) + (wide ? ", wide" : ""));
-            std::mt19937 random(7);
-            std::uniform_real_distribution<double> signal(-1.0, 1.0);
-            auto stepped = std::make_unique<TunedDelayLine>();
-            auto run = std::make_unique<TunedDelayLine>();
-            for (TunedDelayLine* line : {stepped.get(), run.get()}) {
-                line->Prepare(c.rate, c.comb);
-                line->feedback = 0.98;
-                line->SetOctave(4);
-            }
-            std::vector<double> x(256), expected(256), out(256);
-            long done = 0;
-            for (int chunk = 0; done < 300000; ++chunk) {
-                const int event = static_cast<int>(random() % 100);
-                if (event < 8) {
-                    const int pitchClass = static_cast<int>(random() % 12);
-                    stepped->RetuneTo(pitchClass);
-                    run->RetuneTo(pitchClass);
-                } else if (event < 11) {
-                    const int row = static_cast<int>(random() % TunedDelayLine::kRowCount);
-                    stepped->SetOctave(row);
-                    run->SetOctave(row);
-                } else if (event < 13) {
-                    stepped->feedback = run->feedback = 0.5 + 0.499 * (signal(random) + 1.0) / 2.0;
-                }
-                const int count = static_cast<int>(random() % 2 ? random() % 4 : random() % 257);
-                for (int t = 0; t < count; ++t) {
-                    x[t] = signal(random);
-                    expected[t] = stepped->Process(x[t]);
-                }
-                if (c.inPlace) {
-                    out = x;
-                }
-                const double* in = c.inPlace ? out.data() : x.data();
-                if (wide) {
-                    run->RunWide(in, out.data(), count);
-                } else {
-                    run->Run(in, out.data(), count);
-                }
-                for (int t = 0; t < count; ++t) {
-                    ASSERT_EQ(Bits(out[t]), Bits(expected[t]))
-                        << "chunk " << chunk << " sample " << t << " of " << count;
-                }
-                ASSERT_TRUE(SameState(*stepped, *run)) << "after chunk " << chunk;
-                done += count;
-            }
-        }
 }
 
 TEST(TunedDelayLine, CrossfadeLengthsAndShapesFollowTheRow) {
