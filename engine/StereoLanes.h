@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if TIDEWELL_WIDE_VECTORS
+#include <immintrin.h>
+#endif
 
 // Two doubles worked on lane by lane in one SIMD register: lane 0 carries channel 0, lane 1
 // channel 1. Every operation is the lane-wise IEEE operation of the scalar code (the build
@@ -63,12 +66,18 @@ typedef long long QuadBits __attribute__((vector_size(32), aligned(16)));
 // same operations in the same order. Compiled for the wide loops only (a 256-bit value passed
 // between wide and baseline code would change registers).
 TIDEWELL_WIDE_TARGET inline Quad SoftSaturateQuad(Quad input) {
+#if TIDEWELL_WIDE_VECTORS
+    // As in the lanes: maxpd and minpd return their second operand when either one is a NaN.
+    const Quad x =
+        _mm256_min_pd(Quad{1e6, 1e6, 1e6, 1e6}, _mm256_max_pd(Quad{-1e6, -1e6, -1e6, -1e6}, input));
+#else
     const QuadBits above = input >= 1e6;
     const QuadBits below = input <= -1e6;
     const QuadBits limit = reinterpret_cast<QuadBits>(Quad{1e6, 1e6, 1e6, 1e6});
     const QuadBits negativeLimit = reinterpret_cast<QuadBits>(Quad{-1e6, -1e6, -1e6, -1e6});
     const QuadBits inside = reinterpret_cast<QuadBits>(input) & ~(above | below);
     const Quad x = reinterpret_cast<Quad>(inside | (above & limit) | (below & negativeLimit));
+#endif
     const QuadBits magnitude = QuadBits{0x7fffffffffffffffLL, 0x7fffffffffffffffLL,
                                         0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
     const Quad q = x * x;
