@@ -555,6 +555,7 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
         for (int t = 0; t < (secondBank ? wetCount : std::min(kHighPassLead, wetCount)); ++t) {
             toneInput(t, secondBank ? wetValues[t] : highPass.Process(lineSums[t]));
         }
+        bool mixedInLoop = false;
         if (fused && !decimated) {
             // The analysers' input filters of the stretch's frames (the stretch is the pass).
             LaneBiquad f0 = analysisFilters[0], f1 = analysisFilters[1], f2 = analysisFilters[2];
@@ -562,16 +563,29 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
                 highPassAhead(t);
                 const int j = begin + t;
                 analysisInputs[j] = f2.Advance(f1.Process(f0.Process(passInputs[j])));
+                // The wide stereo mix fills the loop too, a pair of frames at a time, two frames
+                // behind the newest wet value (whose store it would otherwise wait for).
+                if (wide && both && (t & 1) && t >= 3) {
+                    mixRange(j - 3, j - 1, wetValues + t - 3);
+                }
             });
             analysisFilters[0] = f0;
             analysisFilters[1] = f1;
             analysisFilters[2] = f2;
+            if (wide && both) {
+                // The loop mixed the frames before the last odd t - 1 (none below t = 3).
+                const int mixed = wetCount >= 4 ? ((wetCount - 4) & ~1) + 2 : 0;
+                mixRange(begin + mixed, end, wetValues + mixed);
+                mixedInLoop = true;
+            }
         } else {
             toneLanes.Run<wide>(toneSample, wetCount, tone, wetValues, highPassAhead);
         }
         toneSample += wetCount;
         if (!decimated) {
-            mixRange(begin, end, wetValues);
+            if (!mixedInLoop) {
+                mixRange(begin, end, wetValues);
+            }
         } else {
             // Zero stuffing and interpolation at the host rate, a loop that carries the two
             // sections' recursions; then the mix, which has none.
