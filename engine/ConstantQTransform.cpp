@@ -38,7 +38,8 @@ inline Lanes SwapLanes(Lanes x) {
 
 } // namespace
 
-ConstantQTransform::ConstantQTransform() : fftPlan(kFrameLength / 2, false) {
+ConstantQTransform::ConstantQTransform()
+    : fftPlan(kFrameLength / 2, false), wideFftPlan(kFrameLength / 2) {
     SetAnalysisRate(2400.0);
 }
 
@@ -72,6 +73,7 @@ void ConstantQTransform::AnalyseRing(const double ring[kFrameLength], int first,
     AnalyseOctaves(noteLevels);
 }
 
+template <bool wide>
 inline void ConstantQTransform::TransformOctaves(double noteLevels[kNoteCount]) {
     // Octave l + 1's input holds octave l's halved signal centred, at 128 - length / 4.
     for (int l = 0; l < 4; ++l) {
@@ -82,7 +84,11 @@ inline void ConstantQTransform::TransformOctaves(double noteLevels[kNoteCount]) 
     }
 
     for (int l = 0; l < kOctaveCount; ++l) {
-        fftPlan.transform_real(fftInput[l], fftOutput);
+        if (wide) {
+            wideFftPlan.TransformReal(fftInput[l], fftOutput);
+        } else {
+            fftPlan.transform_real(fftInput[l], fftOutput);
+        }
         const double* bins = reinterpret_cast<const double*>(fftOutput);
         for (int m = 0; m < kPitchClassCount; ++m) {
             // {re, im} in the lanes: re += xr kr - xi ki as xr kr + xi (-ki), and
@@ -111,10 +117,10 @@ void ConstantQTransform::AnalyseOctaves(double noteLevels[kNoteCount]) {
         return;
     }
 #endif
-    TransformOctaves(noteLevels);
+    TransformOctaves<false>(noteLevels);
 }
 
-// The same code, FFT included, compiled for AVX2.
+// The same code compiled for AVX2, with the FFT's own wide copy.
 TIDEWELL_WIDE_TARGET void ConstantQTransform::TransformOctavesWide(double noteLevels[kNoteCount]) {
-    TransformOctaves(noteLevels);
+    TransformOctaves<true>(noteLevels);
 }

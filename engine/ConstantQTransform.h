@@ -8,6 +8,7 @@
 #include "engine/ConstantQKernels.h"
 #include "engine/CpuFeatures.h"
 #include "engine/StereoLanes.h"
+#include "engine/WideRealFft.h"
 
 // Five-octave constant-Q transform of a 256-sample analysis frame: the frame and four
 // low-passed, halved versions of it each go through a 256-point real FFT, and twelve spectral
@@ -39,6 +40,7 @@ public:
 private:
     // The octaves of the frame already in fftInput[0].
     void AnalyseOctaves(double noteLevels[kNoteCount]);
+    template <bool wide>
     void TransformOctaves(double noteLevels[kNoteCount]);
     TIDEWELL_WIDE_TARGET void TransformOctavesWide(double noteLevels[kNoteCount]);
 
@@ -50,6 +52,7 @@ private:
     double analysisRate = 2400.0;
     int kernelSet = 0;
     kissfft<double> fftPlan;
+    WideRealFft wideFftPlan;
     int octaveOffsets[kOctaveCount] = {48, 36, 24, 12, 0};
     Biquad octaveFilters[4][2];
     // Transform input per octave; each halved signal is written straight into the middle of
