@@ -1,19 +1,28 @@
 #include "engine/ToneFilterLanes.h"
 
+#include <cstring>
+
 ToneFilterLanes::Newest ToneFilterLanes::Begin(const ToneFilter& first, const ToneFilter& second) {
     constexpr int N = ToneFilter::kOrder;
-    const double* b0 = ToneFilter::FeedForwardCoefficients(first.coefficientSet);
-    const double* b1 = ToneFilter::FeedForwardCoefficients(second.coefficientSet);
-    const double* a0 = ToneFilter::FeedBackCoefficients(first.coefficientSet);
-    const double* a1 = ToneFilter::FeedBackCoefficients(second.coefficientSet);
-    for (int i = 0; i <= N; ++i) {
-        b[i] = Lanes{b0[i], b1[i]};
-        wideB[i] = Quad{b0[i], b1[i], b0[i], b1[i]};
+    // The coefficients change only with the rate; most stretches keep the ones loaded.
+    const Lanes gains = Lanes{first.outputGain, second.outputGain};
+    if (first.coefficientSet != loadedSets[0] || second.coefficientSet != loadedSets[1] ||
+        std::memcmp(&gains, &gain, sizeof gain) != 0) {
+        const double* b0 = ToneFilter::FeedForwardCoefficients(first.coefficientSet);
+        const double* b1 = ToneFilter::FeedForwardCoefficients(second.coefficientSet);
+        const double* a0 = ToneFilter::FeedBackCoefficients(first.coefficientSet);
+        const double* a1 = ToneFilter::FeedBackCoefficients(second.coefficientSet);
+        for (int i = 0; i <= N; ++i) {
+            b[i] = Lanes{b0[i], b1[i]};
+            wideB[i] = Quad{b0[i], b1[i], b0[i], b1[i]};
+        }
+        for (int i = 0; i < N; ++i) {
+            a[i] = Lanes{a0[i], a1[i]};
+        }
+        gain = gains;
+        loadedSets[0] = first.coefficientSet;
+        loadedSets[1] = second.coefficientSet;
     }
-    for (int i = 0; i < N; ++i) {
-        a[i] = Lanes{a0[i], a1[i]};
-    }
-    gain = Lanes{first.outputGain, second.outputGain};
     // inputHistory[i] is x[n - i] for i >= 1 at the next call, outputHistory[i] is y[n - 1 - i].
     for (int i = 1; i <= N; ++i) {
         inputs[N - i] = Lanes{first.inputHistory[i], second.inputHistory[i]};

@@ -80,7 +80,8 @@ private:
     Lanes b[ToneFilter::kOrder + 1];
     Quad wideB[ToneFilter::kOrder + 1]; // each b twice, for two samples at once
     Lanes a[ToneFilter::kOrder];
-    Lanes gain;
+    Lanes gain = {0.0, 0.0};
+    int loadedSets[2] = {-1, -1}; // the coefficient sets in b, wideB and a (none yet)
     Lanes inputs[kMaxSamples + ToneFilter::kOrder];
     Lanes outputs[kMaxSamples + ToneFilter::kOrder];
 };

@@ -123,6 +123,7 @@ void IPlugBase::CreateChannels(int nIn, int nOut) {
             break;
         }
     }
+    UpdateFrameLimit();
 }
 
 bool IPlugBase::LegalIO(int nIn, int nOut) const {

@@ -213,7 +213,12 @@ private:
     void CreateChannels(int nIn, int nOut);
     // Frames limited to what the scratch buffers hold, so that a host that breaks its promise
     // cannot make a block write past them.
-    int LimitFrames(int frames) const;
+    int LimitFrames(int frames) const {
+        return frames <= 0 ? 0 : (frames < mFrameLimit ? frames : mFrameLimit);
+    }
+    // The frames every scratch buffer holds, kept for LimitFrames; after the buffers or the
+    // channels change.
+    void UpdateFrameLimit();
     static bool SetBusName(IPtrList<IHeapText>& names, int index, const char* name);
 
     IPtrList<ChannelConfig> mChannelIO;
@@ -233,6 +238,7 @@ private:
     std::atomic<int> mCurrentPreset{0};
     double mSampleRate = 44100.0;
     int mBlockSize = 0;
+    int mFrameLimit = 0;
     int mLatency = 0;
     int mTail = 0;
     LatencyLine* mLatencyLine = nullptr;

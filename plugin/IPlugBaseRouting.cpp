@@ -65,12 +65,10 @@ void IPlugBase::SetMaxBlockSize(int frames) {
         channel->floatDest = nullptr;
     }
     mBlockSize = frames;
+    UpdateFrameLimit();
 }
 
-int IPlugBase::LimitFrames(int frames) const {
-    if (frames <= 0) {
-        return 0;
-    }
+void IPlugBase::UpdateFrameLimit() {
     // Scratch buffers can be shorter than the block size only when sizing them failed.
     int limit = mBlockSize;
     for (int i = 0; i < NInChannels(); ++i) {
@@ -81,7 +79,7 @@ int IPlugBase::LimitFrames(int frames) const {
         const int held = GetOutChannel(i)->ScratchFrames();
         limit = held < limit ? held : limit;
     }
-    return frames < limit ? frames : limit;
+    mFrameLimit = limit;
 }
 
 void IPlugBase::SetInputsConnected(int first, int count, bool connected) {
