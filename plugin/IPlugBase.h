@@ -11,6 +11,7 @@
 #include "plugin/IStateChunk.h"
 #include "plugin/ITransportInfo.h"
 #include "plugin/PresetRecord.h"
+#include "plugin/SampleConversion.h"
 
 #include <atomic>
 #include <mutex>
@@ -239,6 +240,8 @@ private:
     double mSampleRate = 44100.0;
     int mBlockSize = 0;
     int mFrameLimit = 0;
+    // The 32-bit conversions' AVX2 copy runs (asked at construction, off the audio thread).
+    bool mWideConversion = SampleConversion::RunsWide();
     int mLatency = 0;
     int mTail = 0;
     LatencyLine* mLatencyLine = nullptr;

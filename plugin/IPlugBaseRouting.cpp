@@ -134,9 +134,7 @@ void IPlugBase::BindInputs32(int first, int count, float* const* host, int frame
         ++next;
         double* scratch = channel->ScratchData();
         if (buffer != nullptr && scratch != nullptr) {
-            for (int t = 0; t < frames; ++t) {
-                scratch[t] = static_cast<double>(buffer[t]);
-            }
+            SampleConversion::FloatsToDoubles(buffer, scratch, frames, mWideConversion);
         }
         *channel->slot = scratch;
     }
@@ -224,9 +222,7 @@ void IPlugBase::CopyOutToFloat(int frames) {
         if (!channel->connected || channel->floatDest == nullptr || buffer == nullptr) {
             continue;
         }
-        for (int t = 0; t < frames; ++t) {
-            channel->floatDest[t] = static_cast<float>(buffer[t]);
-        }
+        SampleConversion::DoublesToFloats(buffer, channel->floatDest, frames, mWideConversion);
     }
 }
 
