@@ -38,6 +38,7 @@ public:
     Biquad& AntiAliasFilter() { return antiAliasFilter; }
     Biquad& InterpolationFilter(int index) { return interpolationFilters[index]; }
     int& DecimationCounter() { return decimationCounter; }
+    int DecimationCounter() const { return decimationCounter; }
 
 private:
     int rateFactor = 1;

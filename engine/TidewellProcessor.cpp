@@ -116,9 +116,19 @@ void TidewellProcessor::TakeInputs(const double* const* inputs, int first, int f
                                    bool secondInputMissing) {
     const double* in0 = inputs[0] + first;
     const double* in1 = inputs[1] + first;
+    channelInputs[0] = passChannels[0];
+    channelInputs[1] = passChannels[1];
     if (secondInputMissing != stereo) {
         // Each channel its own input; with "Stereo Switch" off only channel 0 runs.
         const double* second = stereo ? in1 : in0;
+        // The host-rate wet path reads each channel's input where the host left it, unless the
+        // channels run one after the other: with processing in place the first one's mix would
+        // overwrite the second one's input. (Decimating, it reads samples of its own.)
+        const bool copy = rateFactor == 1 && !LanesInStep();
+        if (!copy) {
+            channelInputs[0] = in0;
+            channelInputs[1] = second;
+        }
         int j = 0;
         if (wide) {
             // Four frames at a time, two frames of lanes to a 256-bit register.
@@ -126,8 +136,10 @@ void TidewellProcessor::TakeInputs(const double* const* inputs, int first, int f
             for (; j + 4 <= frames; j += 4) {
                 const Samples4 a = *reinterpret_cast<const Samples4*>(in0 + j);
                 const Samples4 b = *reinterpret_cast<const Samples4*>(second + j);
-                *reinterpret_cast<Samples4*>(passChannels[0] + j) = a;
-                *reinterpret_cast<Samples4*>(passChannels[1] + j) = b;
+                if (copy) {
+                    *reinterpret_cast<Samples4*>(passChannels[0] + j) = a;
+                    *reinterpret_cast<Samples4*>(passChannels[1] + j) = b;
+                }
                 *reinterpret_cast<Quad*>(passInputs + j) =
                     __builtin_shufflevector(a, b, 0, 4, 1, 5);
                 *reinterpret_cast<Quad*>(passInputs + j + 2) =
@@ -139,15 +151,19 @@ void TidewellProcessor::TakeInputs(const double* const* inputs, int first, int f
         for (; j + 2 <= frames; j += 2) {
             const SamplePair a = *reinterpret_cast<const SamplePair*>(in0 + j);
             const SamplePair b = *reinterpret_cast<const SamplePair*>(second + j);
-            *reinterpret_cast<SamplePair*>(passChannels[0] + j) = a;
-            *reinterpret_cast<SamplePair*>(passChannels[1] + j) = b;
+            if (copy) {
+                *reinterpret_cast<SamplePair*>(passChannels[0] + j) = a;
+                *reinterpret_cast<SamplePair*>(passChannels[1] + j) = b;
+            }
             passInputs[j] = __builtin_shufflevector(a, b, 0, 2);
             passInputs[j + 1] = __builtin_shufflevector(a, b, 1, 3);
         }
         for (; j < frames; ++j) {
             passInputs[j] = Lanes{in0[j], second[j]};
-            passChannels[0][j] = in0[j];
-            passChannels[1][j] = second[j];
+            if (copy) {
+                passChannels[0][j] = in0[j];
+                passChannels[1][j] = second[j];
+            }
         }
     } else if (secondInputMissing) {
         for (int j = 0; j < frames; ++j) {
@@ -266,6 +282,12 @@ TIDEWELL_WIDE_TARGET void TidewellProcessor::SaturateLineSumsWide(const LineOutp
     }
 }
 
+bool TidewellProcessor::LanesInStep() const {
+    return !stereo ||
+           (rateConverters[0].DecimationCounter() == rateConverters[1].DecimationCounter() &&
+            (networks[0].TimeMode() >= 1) == (networks[1].TimeMode() >= 1));
+}
+
 bool TidewellProcessor::AnalysisWithin(int frames) const {
     for (int ch = 0; ch < channelCount; ++ch) {
         if (analysers[ch].SamplesThroughNextAnalysis() <= frames) {
@@ -284,10 +306,7 @@ void TidewellProcessor::ProcessPass(int first, int frames, bool secondInputMissi
     // Both channels in lanes need them in step: the same decimation phase and second-bank
     // mode. (They part only after "Stereo Switch" was off for a number of frames that is not a
     // multiple of the rate factor.)
-    const bool inLanes =
-        !stereo ||
-        (rateConverters[0].DecimationCounter() == rateConverters[1].DecimationCounter() &&
-         (networks[0].TimeMode() >= 1) == (networks[1].TimeMode() >= 1));
+    const bool inLanes = LanesInStep();
     // Without an analysis in the pass nothing in the wet path waits for the analysers, so their
     // filters can run in one of its loops (the tone filter's at the host rate, the anti-alias
     // filter's when decimating), in the shadow of that loop's recursion.
@@ -458,8 +477,8 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
         // The wet path's input samples of the stretch, one array per lane.
         const int counterAtBegin = counter;
         int wetCount = 0;
-        const double* x0 = passChannels[c0] + begin;
-        const double* x1 = passChannels[c1] + begin;
+        const double* x0 = channelInputs[c0] + begin;
+        const double* x1 = channelInputs[c1] + begin;
         if (decimated) {
             // Fused: the analysers' input filters run alongside the anti-alias filter.
             LaneBiquad f0 = analysisFilters[0], f1 = analysisFilters[1], f2 = analysisFilters[2];

@@ -92,6 +92,9 @@ private:
     void FinishAnalysisInputs(int frames);
     void TakeAnalysisInputs(int frames, int analysisAt[kChannelCount]);
     bool AnalysisWithin(int frames) const;
+    // Both channels can run in the lanes of one pass: the same decimation phase and second-bank
+    // mode (or one channel only).
+    bool LanesInStep() const;
     // Where each first-bank line's outputs of the stretch are.
     typedef const double* LineOutputs[ResonatorNetwork::kLineCount];
     // lineSums[t]: the four line outputs of sample t summed in line order, one channel's lines
@@ -141,6 +144,9 @@ private:
     // outputs.
     Lanes passInputs[kPassFrames] = {};
     double passChannels[kChannelCount][kPassFrames] = {};
+    // Where the host-rate wet path reads each channel's input of the pass: passChannels, or
+    // the host's buffers when nothing writes them before it has read them.
+    const double* channelInputs[kChannelCount] = {passChannels[0], passChannels[1]};
     Lanes analysisInputs[kPassFrames] = {};
     Lanes analysisOutputs[kPassFrames] = {};
     // Per stretch of wet samples, per lane: decimated inputs (then second-bank inputs), each
