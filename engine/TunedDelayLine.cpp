@@ -3,6 +3,7 @@
 #include "engine/CpuFeatures.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -69,6 +70,15 @@ inline void CombStretch(const double* r, double* w, const double* x, double* out
     const bool pairs = delay >= 2;
     int i = 0;
     if (wide && delay >= 4) {
+        // Single samples up to a 32-byte boundary of the buffer, so that every four-sample
+        // store lies within one cache line.
+        for (; i < n && (reinterpret_cast<std::uintptr_t>(w + i) & 31) != 0; ++i) {
+            const double v = r[i] * gain + x[i];
+            w[i] = v;
+            if (copy) {
+                out[i] = v;
+            }
+        }
         for (; i + 4 <= n; i += 4) {
             const Four v = *reinterpret_cast<const Four*>(r + i) * gain +
                            *reinterpret_cast<const Four*>(x + i);

@@ -66,7 +66,7 @@ public:
 
 private:
     struct Buffer {
-        double samples[kBufferLength];
+        alignas(32) double samples[kBufferLength]; // for the wide runs' aligned stores
         int writePosition;
     };
 
