@@ -226,9 +226,9 @@ inline void TunedDelayLine::RunSteadyStretches(const double* x, double* out, int
     output = copy ? out[count - 1] : samples[first + count - 1];
 }
 
-template <bool comb, bool fadeOut, bool fadeIn>
+template <bool wide, bool comb, bool fadeOut, bool fadeIn>
 void TunedDelayLine::FadeStretch(const double* x, double* out, int n, double* w[2],
-                                 const double* r[2], bool pairs) {
+                                 const double* r[2], bool pairs, bool fours) {
     double* wc = w[current];
     double* wo = w[other];
     const double* rc = r[current];
@@ -267,6 +267,45 @@ void TunedDelayLine::FadeStretch(const double* x, double* out, int n, double* w[
         }
     };
     int i = 0;
+    if (wide && fours && n >= 4) {
+        // Four samples to a 256-bit register, each lane again one step per sample of its own
+        // scalar sequence; the pairs' gains are then lanes 0-1 of the four's.
+        typedef double Four __attribute__((vector_size(32), aligned(8), may_alias));
+        const double in1 = inGains[1];
+        const double out1 = outGains[1];
+        Four inFour = {inGains[0], in1, fadeIn ? in1 + inStep : in1,
+                       fadeIn ? (in1 + inStep) + inStep : in1};
+        Four outFour = {outGains[0], out1, fadeOut ? out1 - outStep : out1,
+                        fadeOut ? (out1 - outStep) - outStep : out1};
+        auto load = [](const double* p) { return *reinterpret_cast<const Four*>(p); };
+        auto store = [](double* p, Four v) { *reinterpret_cast<Four*>(p) = v; };
+        for (; i + 4 <= n; i += 4) {
+            const Four in = load(x + i);
+            Four heard, faded;
+            if (comb) {
+                heard = load(rc + i) * gain + in;
+                faded = load(ro + i) * gain + in;
+                store(wc + i, heard);
+                store(wo + i, faded);
+            } else {
+                store(wc + i, in);
+                store(wo + i, in);
+                heard = load(rc + i);
+                faded = load(ro + i);
+            }
+            store(out + i, inFour * heard + outFour * faded);
+            for (int step = 0; step < 4; ++step) {
+                if (fadeOut) {
+                    outFour = outFour - outStep;
+                }
+                if (fadeIn) {
+                    inFour = inFour + inStep;
+                }
+            }
+        }
+        inGains = Pair{inFour[0], inFour[1]};
+        outGains = Pair{outFour[0], outFour[1]};
+    }
     if (pairs) {
         for (; i + 4 <= n; i += 4) {
             pair(i);
@@ -306,6 +345,7 @@ void TunedDelayLine::FadeStretch(const double* x, double* out, int n, double* w[
     output = out[n - 1];
 }
 
+template <bool wide>
 int TunedDelayLine::RunFading(const double* x, double* out, int count) {
     // The fade runs in stretches in which no position wraps and neither gain starts or stops
     // moving; each sample is the same arithmetic as ProcessFading.
@@ -340,21 +380,23 @@ int TunedDelayLine::RunFading(const double* x, double* out, int count) {
         double* o = out + t;
         // A comb's pairs need both delays of two or more; a plain delay stores before it reads.
         const bool pairs = !feedbackMode || (delays[0] >= 2 && delays[1] >= 2);
+        // Fours, in the wide copy: a comb's need both delays of four or more.
+        const bool fours = !feedbackMode || (delays[0] >= 4 && delays[1] >= 4);
         if (feedbackMode) {
             if (fadeOut) {
-                fadeIn ? FadeStretch<true, true, true>(in, o, n, w, r, pairs)
-                       : FadeStretch<true, true, false>(in, o, n, w, r, pairs);
+                fadeIn ? FadeStretch<wide, true, true, true>(in, o, n, w, r, pairs, fours)
+                       : FadeStretch<wide, true, true, false>(in, o, n, w, r, pairs, fours);
             } else {
-                fadeIn ? FadeStretch<true, false, true>(in, o, n, w, r, pairs)
-                       : FadeStretch<true, false, false>(in, o, n, w, r, pairs);
+                fadeIn ? FadeStretch<wide, true, false, true>(in, o, n, w, r, pairs, fours)
+                       : FadeStretch<wide, true, false, false>(in, o, n, w, r, pairs, fours);
             }
         } else {
             if (fadeOut) {
-                fadeIn ? FadeStretch<false, true, true>(in, o, n, w, r, pairs)
-                       : FadeStretch<false, true, false>(in, o, n, w, r, pairs);
+                fadeIn ? FadeStretch<wide, false, true, true>(in, o, n, w, r, pairs, fours)
+                       : FadeStretch<wide, false, true, false>(in, o, n, w, r, pairs, fours);
             } else {
-                fadeIn ? FadeStretch<false, false, true>(in, o, n, w, r, pairs)
-                       : FadeStretch<false, false, false>(in, o, n, w, r, pairs);
+                fadeIn ? FadeStretch<wide, false, false, true>(in, o, n, w, r, pairs, fours)
+                       : FadeStretch<wide, false, false, false>(in, o, n, w, r, pairs, fours);
             }
         }
         for (int b = 0; b < 2; ++b) {
@@ -379,9 +421,11 @@ TIDEWELL_WIDE_TARGET void TunedDelayLine::RunSteadyWide(const double* x, double*
 }
 
 TIDEWELL_WIDE_TARGET int TunedDelayLine::RunFadingWide(const double* x, double* out, int count) {
-    return RunFading(x, out, count);
+    return RunFading<true>(x, out, count);
 }
 
 TIDEWELL_WIDE_TARGET void TunedDelayLine::RunCombInBufferWide(const double* x, int count) {
     RunSteadyStretches<true, false>(x, nullptr, count);
 }
+
+template int TunedDelayLine::RunFading<false>(const double* x, double* out, int count);

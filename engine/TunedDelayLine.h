@@ -90,6 +90,7 @@ private:
     void RunSteady(const double* x, double* out, int count);
     // Runs the crossfade over at most count samples; returns how many it took (fewer when the
     // fade ends first).
+    template <bool wide = false>
     int RunFading(const double* x, double* out, int count);
     void RunSteadyWide(const double* x, double* out, int count);
     template <bool wide, bool copy>
@@ -97,9 +98,10 @@ private:
     void RunCombInBuffer(const double* x, int count);
     void RunCombInBufferWide(const double* x, int count);
     int RunFadingWide(const double* x, double* out, int count);
-    template <bool comb, bool fadeOut, bool fadeIn>
+    // fours (wide copy only): four samples may go to a register, as pairs may two.
+    template <bool wide, bool comb, bool fadeOut, bool fadeIn>
     void FadeStretch(const double* x, double* out, int n, double* w[2], const double* r[2],
-                     bool pairs);
+                     bool pairs, bool fours);
     void StartFade();
     void UpdateFadeParameters();
 
