@@ -1,5 +1,6 @@
 #include "support/AllocationCounter.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -7,7 +8,6 @@ extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
 void* __libc_realloc(void* pointer, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
 void __libc_free(void* pointer);
 }
 
@@ -39,9 +39,24 @@ void* Allocate(std::size_t size) {
     return pointer;
 }
 
-void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
+// Aligned storage from the plain allocation, the block's start kept just before the aligned
+// pointer. (The C library's own aligned allocation is one that AddressSanitizer takes over, and
+// its storage must not reach the C library's free.)
+void* AllocateAlignedOrNull(std::size_t size, std::align_val_t alignment) {
     NoteAllocation();
-    void* pointer = __libc_memalign(static_cast<std::size_t>(alignment), size == 0 ? 1 : size);
+    const std::size_t align = static_cast<std::size_t>(alignment);
+    void* block = __libc_malloc((size == 0 ? 1 : size) + align + sizeof(void*));
+    if (block == nullptr) {
+        return nullptr;
+    }
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block) + sizeof(void*);
+    void** aligned = reinterpret_cast<void**>((start + align - 1) & ~(align - 1));
+    aligned[-1] = block;
+    return aligned;
+}
+
+void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
+    void* pointer = AllocateAlignedOrNull(size, alignment);
     if (pointer == nullptr) {
         throw std::bad_alloc();
     }
@@ -51,6 +66,13 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
 void Free(void* pointer) {
     NoteFree(pointer);
     __libc_free(pointer);
+}
+
+void FreeAligned(void* pointer) {
+    NoteFree(pointer);
+    if (pointer != nullptr) {
+        __libc_free(static_cast<void**>(pointer)[-1]);
+    }
 }
 
 } // namespace
@@ -124,14 +146,34 @@ void operator delete[](void* pointer, std::size_t) noexcept {
     Free(pointer);
 }
 void operator delete(void* pointer, std::align_val_t) noexcept {
-    Free(pointer);
+    FreeAligned(pointer);
 }
 void operator delete[](void* pointer, std::align_val_t) noexcept {
-    Free(pointer);
+    FreeAligned(pointer);
 }
 void operator delete(void* pointer, std::size_t, std::align_val_t) noexcept {
-    Free(pointer);
+    FreeAligned(pointer);
 }
 void operator delete[](void* pointer, std::size_t, std::align_val_t) noexcept {
+    FreeAligned(pointer);
+}
+// The rest of the replaceable set, so that no form pairs another allocator's storage with ours
+// (an over-aligned type allocated without exceptions would otherwise reach the library's).
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return AllocateAlignedOrNull(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return AllocateAlignedOrNull(size, alignment);
+}
+void operator delete(void* pointer, const std::nothrow_t&) noexcept {
     Free(pointer);
+}
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept {
+    Free(pointer);
+}
+void operator delete(void* pointer, std::align_val_t, const std::nothrow_t&) noexcept {
+    FreeAligned(pointer);
+}
+void operator delete[](void* pointer, std::align_val_t, const std::nothrow_t&) noexcept {
+    FreeAligned(pointer);
 }
