@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -44,6 +45,22 @@ inline void Store(double* p, Pair v) {
     *reinterpret_cast<Pair*>(p) = v;
 }
 
+// Four neighbouring samples, for the wide copy's runs, loaded and stored the same way.
+typedef double Four __attribute__((vector_size(32), aligned(8), may_alias));
+
+inline void Store(double* p, Four v) {
+    *reinterpret_cast<Four*>(p) = v;
+}
+
+// Loads by the type of the second argument, a pair or four.
+inline Pair Load(const double* p, Pair) {
+    return Load(p);
+}
+
+inline Four Load(const double* p, Four) {
+    return *reinterpret_cast<const Four*>(p);
+}
+
 // A plain delay's stretch stores every input before it reads anything. Each sample reads the
 // input of delay - 1 samples earlier, which lies before the stretch or was stored at or before
 // that sample, and no later sample of the stretch stores there; so every read finds the value
@@ -66,7 +83,6 @@ inline void CopySamples(double* to, const double* from, int n) {
 template <bool wide, bool copy>
 inline void CombStretch(const double* r, double* w, const double* x, double* out, int n,
                         double gain, int delay) {
-    typedef double Four __attribute__((vector_size(32), aligned(8), may_alias));
     const bool pairs = delay >= 2;
     int i = 0;
     if (wide && delay >= 4) {
@@ -241,67 +257,50 @@ void TunedDelayLine::FadeStretch(const double* x, double* out, int n, double* w[
     // scalar sequence of gains.
     Pair inGains = {fadeInGain, fadeIn ? fadeInGain + inStep : fadeInGain};
     Pair outGains = {fadeOutGain, fadeOut ? fadeOutGain - outStep : fadeOutGain};
-    // One pair; a plain delay stores its inputs before it reads, as sample by sample.
-    auto pair = [&](int i) {
-        const Pair in = Load(x + i);
-        Pair heard, faded;
+    // One group of samples in the lanes of a vector V (a pair, or four in the wide copy), with
+    // its gains; a plain delay stores its inputs before it reads, as sample by sample.
+    auto group = [&](int i, auto& inLanes, auto& outLanes) {
+        typedef typename std::decay<decltype(inLanes)>::type V;
+        constexpr int width = sizeof(V) / sizeof(double);
+        // Through the named types' helpers: deduction drops their alignment attribute.
+        auto load = [](const double* p) { return Load(p, V{}); };
+        auto store = [](double* p, V v) { Store(p, v); };
+        const V in = load(x + i);
+        V heard, faded;
         if (comb) {
-            heard = Load(rc + i) * gain + in;
-            faded = Load(ro + i) * gain + in;
-            Store(wc + i, heard);
-            Store(wo + i, faded);
+            heard = load(rc + i) * gain + in;
+            faded = load(ro + i) * gain + in;
+            store(wc + i, heard);
+            store(wo + i, faded);
         } else {
-            Store(wc + i, in);
-            Store(wo + i, in);
-            heard = Load(rc + i);
-            faded = Load(ro + i);
+            store(wc + i, in);
+            store(wo + i, in);
+            heard = load(rc + i);
+            faded = load(ro + i);
         }
-        Store(out + i, inGains * heard + outGains * faded);
-        if (fadeOut) {
-            outGains = outGains - outStep;
-            outGains = outGains - outStep;
-        }
-        if (fadeIn) {
-            inGains = inGains + inStep;
-            inGains = inGains + inStep;
+        store(out + i, inLanes * heard + outLanes * faded);
+        for (int step = 0; step < width; ++step) {
+            if (fadeOut) {
+                outLanes = outLanes - outStep;
+            }
+            if (fadeIn) {
+                inLanes = inLanes + inStep;
+            }
         }
     };
+    auto pair = [&](int i) { group(i, inGains, outGains); };
     int i = 0;
     if (wide && fours && n >= 4) {
         // Four samples to a 256-bit register, each lane again one step per sample of its own
         // scalar sequence; the pairs' gains are then lanes 0-1 of the four's.
-        typedef double Four __attribute__((vector_size(32), aligned(8), may_alias));
         const double in1 = inGains[1];
         const double out1 = outGains[1];
         Four inFour = {inGains[0], in1, fadeIn ? in1 + inStep : in1,
                        fadeIn ? (in1 + inStep) + inStep : in1};
         Four outFour = {outGains[0], out1, fadeOut ? out1 - outStep : out1,
                         fadeOut ? (out1 - outStep) - outStep : out1};
-        auto load = [](const double* p) { return *reinterpret_cast<const Four*>(p); };
-        auto store = [](double* p, Four v) { *reinterpret_cast<Four*>(p) = v; };
         for (; i + 4 <= n; i += 4) {
-            const Four in = load(x + i);
-            Four heard, faded;
-            if (comb) {
-                heard = load(rc + i) * gain + in;
-                faded = load(ro + i) * gain + in;
-                store(wc + i, heard);
-                store(wo + i, faded);
-            } else {
-                store(wc + i, in);
-                store(wo + i, in);
-                heard = load(rc + i);
-                faded = load(ro + i);
-            }
-            store(out + i, inFour * heard + outFour * faded);
-            for (int step = 0; step < 4; ++step) {
-                if (fadeOut) {
-                    outFour = outFour - outStep;
-                }
-                if (fadeIn) {
-                    inFour = inFour + inStep;
-                }
-            }
+            group(i, inFour, outFour);
         }
         inGains = Pair{inFour[0], inFour[1]};
         outGains = Pair{outFour[0], outFour[1]};
