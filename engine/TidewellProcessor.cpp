@@ -597,30 +597,42 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
                 mixRange(begin + mixed, end, wetValues + mixed);
                 mixedInLoop = true;
             }
+        } else if (decimated) {
+            // Zero stuffing and interpolation at the host rate: two recursions of their own,
+            // which run in the tone filter's loop two wet samples behind it, so that the chains
+            // overlap. interpolateBefore(k) interpolates the host frames up to the one that
+            // takes wet sample k.
+            int local = counterAtBegin;
+            int taken = 0;
+            int j = begin;
+            auto interpolateBefore = [&](int k) {
+                while (j < end) {
+                    Lanes m = Splat(0.0);
+                    if (local >= factor) {
+                        if (taken >= k) {
+                            return;
+                        }
+                        local = 1;
+                        m = wetValues[taken++];
+                    } else {
+                        ++local;
+                    }
+                    hostWet[j++] = interpolation1.Process(interpolation0.Process(m)) * scale;
+                }
+            };
+            toneLanes.Run<wide>(toneSample, wetCount, tone, wetValues, [&](int t) {
+                highPassAhead(t);
+                interpolateBefore(t - 1);
+            });
+            interpolateBefore(wetCount);
+            // The mix has no recursion: a loop of its own.
+            mixRange(begin, end, hostWet + begin);
         } else {
             toneLanes.Run<wide>(toneSample, wetCount, tone, wetValues, highPassAhead);
         }
         toneSample += wetCount;
-        if (!decimated) {
-            if (!mixedInLoop) {
-                mixRange(begin, end, wetValues);
-            }
-        } else {
-            // Zero stuffing and interpolation at the host rate, a loop that carries the two
-            // sections' recursions; then the mix, which has none.
-            int local = counterAtBegin;
-            int t = 0;
-            for (int j = begin; j < end; ++j) {
-                Lanes m = Splat(0.0);
-                if (local >= factor) {
-                    local = 1;
-                    m = wetValues[t++];
-                } else {
-                    ++local;
-                }
-                hostWet[j] = interpolation1.Process(interpolation0.Process(m)) * scale;
-            }
-            mixRange(begin, end, hostWet + begin);
+        if (!decimated && !mixedInLoop) {
+            mixRange(begin, end, wetValues);
         }
         begin = end;
     }
