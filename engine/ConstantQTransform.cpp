@@ -10,22 +10,53 @@ namespace {
 // B4 at the full analysis rate, and the same normalised frequency at each halving.
 const double kOctaveCutOffs[4] = {493.883, 246.942, 123.471, 61.7354};
 
-// Filters a signal through two cascaded sections and writes every second output (the even
-// samples). The odd samples only advance the second section's state; its output there is not
-// kept. Sections in locals, so their state stays in registers although the arrays could alias.
-void LowPassAndHalve(const double* signal, int length, Biquad (&pair)[2], double* halved) {
-    Biquad first = pair[0];
-    Biquad second = pair[1];
-    for (int i = 0; i < length; i += 2) {
-        halved[i / 2] = second.Process(first.Process(signal[i]));
-        const double x = first.Process(signal[i + 1]);
+// One octave's two cascaded sections over a pair of samples: the even sample's output is the
+// halved signal's next sample; the odd sample only advances the second section's state (its
+// output there is not kept).
+struct OctaveHalver {
+    Biquad first, second;
+
+    double Pair(double even, double odd) {
+        const double kept = second.Process(first.Process(even));
+        const double x = first.Process(odd);
         const double w = x - second.a1 * second.w1 - second.a2 * second.w2;
         second.w2 = second.w1;
         second.w1 = w;
+        return kept;
     }
-    second.w0 = second.w1;
-    pair[0] = first;
-    pair[1] = second;
+};
+
+// The four octaves' halvings as one wavefront: octave l + 1 takes each pair of octave l's
+// halved samples as soon as it is written, so that the octaves' recursions overlap instead of
+// running one after the other. Octave l's signal (256 >> l samples) is centred in input[l], and
+// its halved signal goes to the middle of input[l + 1], which is where octave l + 1 reads it.
+// The sections are locals, so their state stays in registers although the arrays could alias.
+void HalveOctaves(double (&input)[5][256], Biquad (&filters)[4][2]) {
+    OctaveHalver h0{filters[0][0], filters[0][1]}, h1{filters[1][0], filters[1][1]};
+    OctaveHalver h2{filters[2][0], filters[2][1]}, h3{filters[3][0], filters[3][1]};
+    const double* s0 = input[0];
+    double* s1 = input[1] + 64;
+    double* s2 = input[2] + 96;
+    double* s3 = input[3] + 112;
+    double* s4 = input[4] + 120;
+    // Eight pairs of octave 0 feed four of octave 1, two of octave 2 and one of octave 3.
+    for (int k = 0; k < 128; k += 8) {
+        for (int i = 0; i < 8; i += 2) {
+            s1[k + i] = h0.Pair(s0[2 * (k + i)], s0[2 * (k + i) + 1]);
+            s1[k + i + 1] = h0.Pair(s0[2 * (k + i) + 2], s0[2 * (k + i) + 3]);
+            s2[(k + i) / 2] = h1.Pair(s1[k + i], s1[k + i + 1]);
+            if (i == 2 || i == 6) {
+                s3[(k + i) / 4] = h2.Pair(s2[(k + i) / 2 - 1], s2[(k + i) / 2]);
+            }
+        }
+        s4[k / 8] = h3.Pair(s3[k / 4], s3[k / 4 + 1]);
+    }
+    const OctaveHalver* halvers[4] = {&h0, &h1, &h2, &h3};
+    for (int l = 0; l < 4; ++l) {
+        filters[l][0] = halvers[l]->first;
+        filters[l][1] = halvers[l]->second;
+        filters[l][1].w0 = filters[l][1].w1;
+    }
 }
 
 inline Lanes SwapLanes(Lanes x) {
@@ -76,12 +107,7 @@ void ConstantQTransform::AnalyseRing(const double ring[kFrameLength], int first,
 template <bool wide>
 inline void ConstantQTransform::TransformOctaves(double noteLevels[kNoteCount]) {
     // Octave l + 1's input holds octave l's halved signal centred, at 128 - length / 4.
-    for (int l = 0; l < 4; ++l) {
-        const int length = kFrameLength >> l;
-        const double* signal = fftInput[l] + (kFrameLength - length) / 2;
-        LowPassAndHalve(signal, length, octaveFilters[l],
-                        fftInput[l + 1] + (kFrameLength - length / 2) / 2);
-    }
+    HalveOctaves(fftInput, octaveFilters);
 
     for (int l = 0; l < kOctaveCount; ++l) {
         if (wide) {
