@@ -268,10 +268,10 @@ TIDEWELL_WIDE_TARGET void TidewellProcessor::SaturateLineSumsWide(const LineOutp
             a = a + *reinterpret_cast<const Samples4*>(first[k] + t);
             b = b + *reinterpret_cast<const Samples4*>(second[k] + t);
         }
-        const Quad early = __builtin_shufflevector(a, b, 0, 4, 1, 5);
-        const Quad late = __builtin_shufflevector(a, b, 2, 6, 3, 7);
-        *reinterpret_cast<Quad*>(lineSums + t) = SoftSaturateQuad(0.25 * early);
-        *reinterpret_cast<Quad*>(lineSums + t + 2) = SoftSaturateQuad(0.25 * late);
+        const Quad sa = SoftSaturateQuad(0.25 * a);
+        const Quad sb = SoftSaturateQuad(0.25 * b);
+        *reinterpret_cast<Quad*>(lineSums + t) = __builtin_shufflevector(sa, sb, 0, 4, 1, 5);
+        *reinterpret_cast<Quad*>(lineSums + t + 2) = __builtin_shufflevector(sa, sb, 2, 6, 3, 7);
     }
     for (; t < count; ++t) {
         Lanes sum = Splat(0.0);
