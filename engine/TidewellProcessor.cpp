@@ -94,15 +94,7 @@ void TidewellProcessor::ProcessBlock(const double* const* inputs, double* const*
     channelCount = stereo ? 2 : 1;
     for (int first = 0; first < frames; first += kPassFrames) {
         const int count = std::min(kPassFrames, frames - first);
-#if TIDEWELL_WIDE_VECTORS
-        if (wideVectors) {
-            TakeInputsWide(inputs, first, count, secondInputMissing);
-        } else
-#endif
-        {
-            TakeInputs<false>(inputs, first, count, secondInputMissing);
-        }
-        ProcessPass(first, count, secondInputMissing, outputs);
+        ProcessPass(inputs, first, count, secondInputMissing, outputs);
     }
 }
 
@@ -297,9 +289,8 @@ bool TidewellProcessor::AnalysisWithin(int frames) const {
     return false;
 }
 
-void TidewellProcessor::ProcessPass(int first, int frames, bool secondInputMissing,
-                                    double* const* outputs) {
-    (void)secondInputMissing; // already applied when the inputs were taken
+void TidewellProcessor::ProcessPass(const double* const* inputs, int first, int frames,
+                                    bool secondInputMissing, double* const* outputs) {
     int analysisAt[kChannelCount] = {-1, -1};
     double* out0 = outputs[0] + first;
     double* out1 = outputs[1] + first;
@@ -311,6 +302,22 @@ void TidewellProcessor::ProcessPass(int first, int frames, bool secondInputMissi
     // filters can run in one of its loops (the tone filter's at the host rate, the anti-alias
     // filter's when decimating), in the shadow of that loop's recursion.
     const bool fused = inLanes && !AnalysisWithin(frames);
+    // Decimating and fused, with each channel on its own input, the anti-alias filter's loop
+    // takes the inputs itself: it reads them all before the pass writes any output.
+    hostInputs[0] = hostInputs[1] = nullptr;
+    if (fused && rateFactor > 1 && secondInputMissing != stereo) {
+        hostInputs[0] = inputs[0] + first;
+        hostInputs[1] = (stereo ? inputs[1] : inputs[0]) + first;
+    } else {
+#if TIDEWELL_WIDE_VECTORS
+        if (wideVectors) {
+            TakeInputsWide(inputs, first, frames, secondInputMissing);
+        } else
+#endif
+        {
+            TakeInputs<false>(inputs, first, frames, secondInputMissing);
+        }
+    }
     LoadAnalysisFilters();
     if (!fused) {
         FilterAnalysisInputs(frames);
@@ -482,13 +489,22 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
         if (decimated) {
             // Fused: the analysers' input filters run alongside the anti-alias filter.
             LaneBiquad f0 = analysisFilters[0], f1 = analysisFilters[1], f2 = analysisFilters[2];
+            const double* const h0 = hostInputs[0];
+            const double* const h1 = hostInputs[1];
             for (int j = begin; j < end; ++j) {
+                Lanes input;
+                if (fused && h0) {
+                    input = Lanes{h0[j], h1[j]};
+                    passInputs[j] = input;
+                } else {
+                    input = passInputs[j];
+                }
                 if (fused) {
-                    analysisInputs[j] = f2.Advance(f1.Process(f0.Process(passInputs[j])));
+                    analysisInputs[j] = f2.Advance(f1.Process(f0.Process(input)));
                 }
                 // The anti-alias output is needed on one sample in factor: the recursion runs
                 // on every sample, the output only where the wet path takes it.
-                const Lanes e = both ? passInputs[j] : Splat(passInputs[j][c0]);
+                const Lanes e = both ? input : Splat(input[c0]);
                 const Lanes previous = antiAlias.w1;
                 const Lanes beforePrevious = antiAlias.w2;
                 const Lanes w = antiAlias.Advance(e);

@@ -76,7 +76,9 @@ private:
         kSecondOfTwo // ... then channel 1 (its lane 0 carries channel 1)
     };
 
-    void ProcessPass(int first, int frames, bool secondInputMissing, double* const* outputs);
+    // Takes the pass's inputs (or leaves them to the wet path's first loop) and runs it.
+    void ProcessPass(const double* const* inputs, int first, int frames, bool secondInputMissing,
+                     double* const* outputs);
     template <bool wide>
     void TakeInputs(const double* const* inputs, int first, int frames, bool secondInputMissing);
     TIDEWELL_WIDE_TARGET void TakeInputsWide(const double* const* inputs, int first, int frames,
@@ -147,6 +149,9 @@ private:
     // Where the host-rate wet path reads each channel's input of the pass: passChannels, or
     // the host's buffers when nothing writes them before it has read them.
     const double* channelInputs[kChannelCount] = {passChannels[0], passChannels[1]};
+    // Where the decimating wet path takes each channel's input of the pass itself (null: the
+    // inputs were taken into passInputs before).
+    const double* hostInputs[kChannelCount] = {nullptr, nullptr};
     Lanes analysisInputs[kPassFrames] = {};
     Lanes analysisOutputs[kPassFrames] = {};
     // Per stretch of wet samples, per lane: decimated inputs (then second-bank inputs), each
