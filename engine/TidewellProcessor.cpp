@@ -616,31 +616,30 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
         } else if (decimated) {
             // Zero stuffing and interpolation at the host rate: two recursions of their own,
             // which run in the tone filter's loop two wet samples behind it, so that the chains
-            // overlap. interpolateBefore(k) interpolates the host frames up to the one that
-            // takes wet sample k.
-            int local = counterAtBegin;
-            int taken = 0;
+            // overlap. The stretch's frames are those before its first wet sample is taken,
+            // then per wet sample the frame that takes it and the factor - 1 after it.
             int j = begin;
-            auto interpolateBefore = [&](int k) {
-                while (j < end) {
-                    Lanes m = Splat(0.0);
-                    if (local >= factor) {
-                        if (taken >= k) {
-                            return;
-                        }
-                        local = 1;
-                        m = wetValues[taken++];
-                    } else {
-                        ++local;
-                    }
-                    hostWet[j++] = interpolation1.Process(interpolation0.Process(m)) * scale;
+            auto interpolate = [&](Lanes m) {
+                hostWet[j++] = interpolation1.Process(interpolation0.Process(m)) * scale;
+            };
+            for (int local = counterAtBegin; local < factor && j < end; ++local) {
+                interpolate(Splat(0.0));
+            }
+            auto interpolateWet = [&](int k) {
+                interpolate(wetValues[k]);
+                for (int r = 1; r < factor && j < end; ++r) {
+                    interpolate(Splat(0.0));
                 }
             };
             toneLanes.Run<wide>(toneSample, wetCount, tone, wetValues, [&](int t) {
                 highPassAhead(t);
-                interpolateBefore(t - 1);
+                if (t >= 2) {
+                    interpolateWet(t - 2);
+                }
             });
-            interpolateBefore(wetCount);
+            for (int k = std::max(0, wetCount - 2); k < wetCount; ++k) {
+                interpolateWet(k);
+            }
             // The mix has no recursion: a loop of its own.
             mixRange(begin, end, hostWet + begin);
         } else {
