@@ -1,5 +1,6 @@
 // Cost of the block processor as a host would see it: real-time factor (seconds of audio per
-// CPU second) and the slowest single block, on noise and on digital silence.
+// second inside ProcessBlock, run pinned to an otherwise idle core) and the slowest single block,
+// on noise and on digital silence.
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
@@ -12,9 +13,12 @@
 
 namespace {
 
-double ThreadSeconds() {
+// The monotonic clock: on a pinned, otherwise idle core the thread's CPU time, read for tens of
+// nanoseconds (the thread CPU clock is a system call, about a microsecond per reading on some
+// virtual machines).
+double MonotonicSeconds() {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
@@ -66,9 +70,9 @@ void ProcessBlock(benchmark::State& state) {
     double slowest = 0.0;
     std::int64_t frames = 0;
     for (auto _ : state) {
-        const double start = ThreadSeconds();
+        const double start = MonotonicSeconds();
         next();
-        const double spent = ThreadSeconds() - start;
+        const double spent = MonotonicSeconds() - start;
         busy += spent;
         slowest = std::max(slowest, spent);
         frames += block;

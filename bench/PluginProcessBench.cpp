@@ -1,7 +1,12 @@
 // Cost of the whole plug-in as a host drives it through VST3: real-time factor (seconds of
-// audio per thread CPU second spent inside process()) and the slowest block relative to the
-// block's real-time budget. Silence follows a loud passage long enough for the tail to decay
-// into subnormal numbers.
+// audio per second spent inside process()) and the slowest block relative to the block's
+// real-time budget. Silence follows a loud passage long enough for the tail to decay into
+// subnormal numbers.
+//
+// Each process() call is timed with the monotonic clock: run pinned to an otherwise idle core
+// (taskset), that is the thread's CPU time, without the thread CPU clock's own cost (a system
+// call of about a microsecond per reading on some virtual machines, a third of a 32-frame
+// block's work). bench/compare-peers.sh keeps the thread CPU clock, as the peers are measured.
 //
 // slowest_pct is the single slowest block of the run, which on a shared machine is often a
 // block the system interrupted. analysis_block_pct is the typical slowest block of an analysis
@@ -80,7 +85,7 @@ void PluginProcess(benchmark::State& state) {
     windowSlowest.reserve(4096);
     double inWindow = 0.0;
     for (auto _ : state) {
-        const double spent = session->ProcessNext(signal);
+        const double spent = session->ProcessNextMonotonic(signal);
         busy += spent;
         slowest = std::max(slowest, spent);
         inWindow = std::max(inWindow, spent);

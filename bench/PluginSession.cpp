@@ -28,6 +28,12 @@ double ThreadCpuSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+double MonotonicSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 const char* ConfigName(BenchConfig config) {
     switch (config) {
     case BenchConfig::kDefaults:
@@ -85,6 +91,14 @@ double PluginSession::ProcessNext(const BenchSignal& signal) {
     const double start = ThreadCpuSeconds();
     instance->Processor()->process(data);
     return ThreadCpuSeconds() - start;
+}
+
+double PluginSession::ProcessNextMonotonic(const BenchSignal& signal) {
+    FillNext(signal);
+    ProcessData& data = buffers->Prepare(blockFrames);
+    const double start = MonotonicSeconds();
+    instance->Processor()->process(data);
+    return MonotonicSeconds() - start;
 }
 
 void PluginSession::Process() {

@@ -33,8 +33,13 @@ public:
     PluginSession& operator=(const PluginSession&) = delete;
 
     // Copies the next block of the signal (cycled) into the input buffers, then calls
-    // process() on it. Returns the thread CPU seconds spent inside process().
+    // process() on it. Returns the thread CPU seconds spent inside process() (the peers' method).
     double ProcessNext(const BenchSignal& signal);
+    // The same, returning the monotonic clock's seconds inside process(): on a pinned, otherwise
+    // idle core the same time, read for tens of nanoseconds where the thread CPU clock is a
+    // system call (about a microsecond per reading on some virtual machines, which would weigh
+    // on every small block).
+    double ProcessNextMonotonic(const BenchSignal& signal);
     // The two halves of ProcessNext, for callers that measure process() otherwise.
     void FillNext(const BenchSignal& signal);
     void Process();
@@ -58,6 +63,8 @@ private:
 
 // The calling thread's CPU time in seconds.
 double ThreadCpuSeconds();
+// The monotonic clock in seconds.
+double MonotonicSeconds();
 
 // The bundle the benchmarks load (built with the benchmarks).
 const char* BundlePath();
