@@ -86,19 +86,19 @@ PluginSession::~PluginSession() {
 }
 
 double PluginSession::ProcessNext(const BenchSignal& signal) {
-    FillNext(signal);
-    ProcessData& data = buffers->Prepare(blockFrames);
-    const double start = ThreadCpuSeconds();
-    instance->Processor()->process(data);
-    return ThreadCpuSeconds() - start;
+    return ProcessNextTimed(signal, ThreadCpuSeconds);
 }
 
 double PluginSession::ProcessNextMonotonic(const BenchSignal& signal) {
+    return ProcessNextTimed(signal, MonotonicSeconds);
+}
+
+double PluginSession::ProcessNextTimed(const BenchSignal& signal, double (*clock)()) {
     FillNext(signal);
     ProcessData& data = buffers->Prepare(blockFrames);
-    const double start = MonotonicSeconds();
+    const double start = clock();
     instance->Processor()->process(data);
-    return MonotonicSeconds() - start;
+    return clock() - start;
 }
 
 void PluginSession::Process() {

@@ -51,6 +51,8 @@ public:
 
 private:
     PluginSession() = default;
+    // ProcessNext with process() timed by the given clock.
+    double ProcessNextTimed(const BenchSignal& signal, double (*clock)());
 
     double sampleRate = 0.0;
     int blockFrames = 0;
