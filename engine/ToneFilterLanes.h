@@ -1,11 +1,13 @@
 #pragma once
 
-#include "engine/StereoLanes.h"
+#include "engine/Lanes.h"
 #include "engine/ToneFilter.h"
 
-// The two channels' tone filters run as one over a stretch of samples. The histories live in
-// straight arrays for the stretch (nothing is shifted): sample t's input is at inputs[t + 10]
-// and its result at outputs[t + 10], with the filters' stored histories in front.
+namespace tidewell {
+
+// The two channels' tone filters run as one over the samples of a pass. The histories live in
+// straight arrays for the pass (nothing is shifted): sample t's input is at inputs[t + 10] and
+// its result at outputs[t + 10], with the filters' stored histories in front.
 class ToneFilterLanes {
 public:
     static constexpr int kMaxSamples = 256;
@@ -22,61 +24,59 @@ public:
     // Writes one lane's state back into its filter after count samples (none: unchanged).
     void End(int lane, int count, const Newest& newest, ToneFilter& filter) const;
 
-    // Sets the input of sample t of the stretch (t counts from 0, at most kMaxSamples - 1).
-    void SetInput(int t, Lanes v) { inputs[t + ToneFilter::kOrder] = v; }
+    // Sample t's result (after the output gain) from its input; the samples before it are done.
+    Lanes Tick(int t, Lanes input, Newest& newest) {
+        SetInput(t, input);
+        return Recur(t, FeedForward(t), newest);
+    }
 
-    // Filters samples first .. first + count - 1, whose inputs are set, into results[0 ..
-    // count - 1] (after the output gain). alongside(i) runs with sample first + i: independent
-    // work that fills the time the recursion leaves free.
-    template <bool wide = false, typename Alongside>
-    void Run(int first, int count, Newest& newest, Lanes* results, Alongside&& alongside) {
-        Lanes last = newest.output;
-        Lanes ff = newest.feedForward;
-        Lanes fb = newest.feedBack;
-        // One sample's recursion from its feed-forward sum.
-        auto step = [&](int t) {
-            const Lanes* y = outputs + t + ToneFilter::kOrder;
-            // The recursion is the chain that sets the speed, so its first term starts the sum
-            // without the exact "0 +": a1 is positive in both sets and the history is never -0,
-            // so 0 + a1 * y[n-1] is bit for bit a1 * y[n-1].
-            fb = a[0] * last;
-            for (int i = 2; i <= ToneFilter::kOrder; ++i) {
-                fb += a[i - 1] * y[-i];
-            }
-            last = fb + ff;
-            outputs[t + ToneFilter::kOrder] = last;
-            results[t - first] = last * gain;
-            alongside(t - first);
-        };
-        int t = first;
-        if (wide) {
-            // The wide loops form two samples' feed-forward sums in one 256-bit register: the
-            // inputs of samples t - i and t + 1 - i lie side by side. Both inputs must be set
-            // when the pair begins, so the caller sets them at least two samples ahead.
-            for (; t + 2 <= first + count; t += 2) {
-                Quad sums = Quad{0.0, 0.0, 0.0, 0.0};
-                for (int i = 0; i <= ToneFilter::kOrder; ++i) {
-                    sums += wideB[i] *
-                            *reinterpret_cast<const Quad*>(inputs + t + ToneFilter::kOrder - i);
-                }
-                ff = Lanes{sums[0], sums[1]};
-                step(t);
-                ff = Lanes{sums[2], sums[3]};
-                step(t + 1);
-            }
+    // Samples t and t + 1 at once. The wide loops form both feed-forward sums in one 256-bit
+    // register (the inputs of samples t - i and t + 1 - i lie side by side), each lane the
+    // same sum as one sample alone.
+    template <bool wide>
+    void TickPair(int t, Lanes first, Lanes second, Newest& newest, Lanes results[2]) {
+        if (!wide) {
+            results[0] = Tick(t, first, newest);
+            results[1] = Tick(t + 1, second, newest);
+            return;
         }
-        for (; t < first + count; ++t) {
-            const Lanes* x = inputs + t + ToneFilter::kOrder;
-            ff = Splat(0.0);
-            for (int i = 0; i <= ToneFilter::kOrder; ++i) {
-                ff += b[i] * x[-i];
-            }
-            step(t);
+        SetInput(t, first);
+        SetInput(t + 1, second);
+        Quad sums = SplatQuad(0.0);
+        for (int i = 0; i <= ToneFilter::kOrder; ++i) {
+            sums += wideB[i] * *reinterpret_cast<const Quad*>(inputs + t + ToneFilter::kOrder - i);
         }
-        newest = Newest{last, ff, fb};
+        results[0] = Recur(t, Lanes{sums[0], sums[1]}, newest);
+        results[1] = Recur(t + 1, Lanes{sums[2], sums[3]}, newest);
     }
 
 private:
+    void SetInput(int t, Lanes v) { inputs[t + ToneFilter::kOrder] = v; }
+
+    Lanes FeedForward(int t) const {
+        const Lanes* x = inputs + t + ToneFilter::kOrder;
+        Lanes sum = Splat(0.0);
+        for (int i = 0; i <= ToneFilter::kOrder; ++i) {
+            sum += b[i] * x[-i];
+        }
+        return sum;
+    }
+
+    // One sample's recursion from its feed-forward sum: the chain that sets the pace.
+    Lanes Recur(int t, Lanes feedForward, Newest& newest) {
+        const Lanes* y = outputs + t + ToneFilter::kOrder;
+        // The sum starts without the exact "0 +": a1 is positive in both sets and the history
+        // is never -0, so 0 + a1 * y[n-1] is bit for bit a1 * y[n-1].
+        Lanes feedBack = a[0] * newest.output;
+        for (int i = 2; i <= ToneFilter::kOrder; ++i) {
+            feedBack += a[i - 1] * y[-i];
+        }
+        const Lanes output = feedBack + feedForward;
+        outputs[t + ToneFilter::kOrder] = output;
+        newest = Newest{output, feedForward, feedBack};
+        return output * gain;
+    }
+
     Lanes b[ToneFilter::kOrder + 1];
     Quad wideB[ToneFilter::kOrder + 1]; // each b twice, for two samples at once
     Lanes a[ToneFilter::kOrder];
@@ -85,3 +85,5 @@ private:
     Lanes inputs[kMaxSamples + ToneFilter::kOrder];
     Lanes outputs[kMaxSamples + ToneFilter::kOrder];
 };
+
+} // namespace tidewell
