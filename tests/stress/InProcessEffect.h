@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Tidewell.h"
+#include "product/Tidewell.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"

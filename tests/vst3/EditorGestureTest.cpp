@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/IGraphics.h"
-#include "engine/Tidewell.h"
+#include "product/Tidewell.h"
 #include "tools/vst3host/HostApplication.h"
 #include "tools/vst3host/RecordingComponentHandler.h"
 

@@ -1,7 +1,7 @@
 #include "tests/windows/ReferenceEditor.h"
 
 #include "editor/IGraphicsOffscreen.h"
-#include "engine/TidewellEditor.h"
+#include "product/TidewellEditor.h"
 #include "plugin/IParamRecord.h"
 #include "plugin/IPlugBase.h"
 

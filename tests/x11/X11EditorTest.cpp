@@ -4,7 +4,7 @@
 #include "tests/x11/X11TestHost.h"
 
 #include "editor/IGraphicsOffscreen.h"
-#include "engine/TidewellEditor.h"
+#include "product/TidewellEditor.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/vst3/PluginFixture.h"
 #include "tools/vst3host/RecordingComponentHandler.h"

@@ -9,8 +9,8 @@
 #include <new>
 
 #include "editor/IGraphicsOffscreen.h"
-#include "engine/Tidewell.h"
-#include "engine/TidewellEditor.h"
+#include "product/Tidewell.h"
+#include "product/TidewellEditor.h"
 #include "tools/snapshot/PngWriter.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Tidewell.h"
+#include "product/Tidewell.h"
 #include "tools/vst3host/ProcessBuffers.h"
 
 #if defined(__SSE2__)

@@ -1,9 +1,9 @@
-#include "engine/Tidewell.h"
+#include "product/Tidewell.h"
 
 #include "BuildSettings.h"
 #include "editor/IGraphics.h"
 #include "editor/PlatformGraphics.h"
-#include "engine/TidewellEditor.h"
+#include "product/TidewellEditor.h"
 #include "plugin/SafeConvert.h"
 
 namespace {

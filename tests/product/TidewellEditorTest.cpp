@@ -1,5 +1,5 @@
-#include "engine/TidewellEditor.h"
-#include "EditorTestSupport.h"
+#include "product/TidewellEditor.h"
+#include "tests/editor/EditorTestSupport.h"
 #include "editor/IBitmapControl.h"
 #include "editor/IKnobControl.h"
 #include "editor/ImageFrames.h"

@@ -1,9 +1,9 @@
-#include "engine/TidewellEditor.h"
+#include "product/TidewellEditor.h"
 
 #include "editor/IBitmapControl.h"
 #include "editor/IGraphics.h"
 #include "editor/IKnobControl.h"
-#include "engine/TidewellParams.h"
+#include "product/TidewellParams.h"
 
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "engine/Tidewell.h"
+#include "product/Tidewell.h"
 
 #include <cmath>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TidewellParams.h"
+#include "product/TidewellParams.h"
 #include "engine/TidewellProcessor.h"
 #include "vst3/IPlugVST3.h"
 
