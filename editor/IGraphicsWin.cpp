@@ -1,6 +1,5 @@
 #include "editor/IGraphicsWin.h"
 
-#include "editor/EditorModuleWin.h"
 #include "editor/PngDecoder.h"
 #include "editor/PngResourceLoader.h"
 
@@ -9,6 +8,8 @@
 #include <cctype>
 #include <cstring>
 
+namespace tidewell {
+
 namespace {
 
 // Module-wide, UI thread only: the class is registered while this count is above zero.
@@ -16,7 +17,7 @@ int gOpenWindowCount = 0;
 // The redraw rate of the editor opening the latest window; read when a window is created.
 double gFramesPerSecond = 25.0;
 
-// The module holding this code, for editors made before (or without) InitDll.
+// The module holding this code: the plug-in DLL, whose resources and window class the editor uses.
 HINSTANCE ModuleOfThisCode() {
     HMODULE module = nullptr;
     ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
@@ -82,9 +83,6 @@ ATOM RegisterWindowClass(HINSTANCE module, WNDPROC procedure) {
 IGraphicsWin::IGraphicsWin(IPlugBase* plugin, int width, int height, int framesPerSecond,
                            HINSTANCE module)
     : IGraphics(plugin, width, height, framesPerSecond), mModule(module) {
-    if (mModule == nullptr) {
-        mModule = EditorModuleHandle();
-    }
     if (mModule == nullptr) {
         mModule = ModuleOfThisCode();
     }
@@ -460,3 +458,5 @@ void IGraphicsWin::ForwardToHost(UINT message, WPARAM wParam, LPARAM lParam) {
         ::SendMessageA(top, message, wParam, lParam);
     }
 }
+
+} // namespace tidewell

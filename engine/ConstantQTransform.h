@@ -7,8 +7,10 @@
 #include "engine/Biquad.h"
 #include "engine/ConstantQKernels.h"
 #include "engine/CpuFeatures.h"
-#include "engine/StereoLanes.h"
+#include "engine/Lanes.h"
 #include "engine/WideRealFft.h"
+
+namespace tidewell {
 
 // Five-octave constant-Q transform of a 256-sample analysis frame: the frame and four
 // low-passed, halved versions of it each go through a 256-point real FFT, and twelve spectral
@@ -67,3 +69,5 @@ private:
     double levelHigh = 100.0;
     bool wideVectors = CpuRunsWideVectors();
 };
+
+} // namespace tidewell

@@ -1,9 +1,10 @@
 #pragma once
 
-// Builds that can carry a second copy of the hot loops for processors with 256-bit vectors
-// (AVX2), chosen at run time. Not on Windows: its compiler cannot align the stack for 32-byte
-// spills.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+// Builds that carry a second copy of the hot loops for processors with 256-bit vectors (AVX2),
+// chosen at run time. On Windows the compiler cannot align the stack for 32-byte spills; the
+// build has the assembler turn aligned vector moves into unaligned ones there
+// (-Wa,-muse-unaligned-vector-move), so the wide copy runs safely on every stack.
+#if defined(__GNUC__) && defined(__x86_64__)
 #define TIDEWELL_WIDE_VECTORS 1
 #define TIDEWELL_WIDE_TARGET __attribute__((target("avx2"), flatten))
 #else
@@ -11,5 +12,10 @@
 #define TIDEWELL_WIDE_TARGET
 #endif
 
-// True when this build has the wide loops and the processor and the system run AVX2.
+namespace tidewell {
+
+// True when this build has the wide loops and the processor and the system run AVX2. Asked
+// once (a thread-safe static); call it off the audio thread first.
 bool CpuRunsWideVectors();
+
+} // namespace tidewell

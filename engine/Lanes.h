@@ -36,18 +36,51 @@ TIDEWELL_WIDE_TARGET inline Quad SplatQuad(double x) {
     return Quad{x, x, x, x};
 }
 
-// Neighbouring doubles read and written at any address (a single unaligned move).
-template <typename Vector>
-inline Vector LoadAt(const double* p) {
-    Vector v;
+// Neighbouring doubles read and written at any address (a single unaligned move); the
+// overload is chosen by the vector's type.
+inline void LoadAt(const double* p, Lanes& v) {
+#if defined(__SSE2__)
+    v = _mm_loadu_pd(p);
+#else
     std::memcpy(&v, p, sizeof v);
-    return v;
+#endif
 }
 
-template <typename Vector>
-inline void StoreAt(double* p, Vector v) {
+inline void StoreAt(double* p, Lanes v) {
+#if defined(__SSE2__)
+    _mm_storeu_pd(p, v);
+#else
     std::memcpy(p, &v, sizeof v);
+#endif
 }
+
+TIDEWELL_WIDE_TARGET inline void LoadAt(const double* p, Quad& v) {
+#if TIDEWELL_WIDE_VECTORS
+    v = _mm256_loadu_pd(p);
+#else
+    std::memcpy(&v, p, sizeof v);
+#endif
+}
+
+TIDEWELL_WIDE_TARGET inline void StoreAt(double* p, Quad v) {
+#if TIDEWELL_WIDE_VECTORS
+    _mm256_storeu_pd(p, v);
+#else
+    std::memcpy(p, &v, sizeof v);
+#endif
+}
+
+// The vector of neighbouring samples the loops work on: four in the wide copy, two in the
+// baseline one.
+template <bool wide>
+struct SampleVector {
+    typedef Lanes Type;
+};
+
+template <>
+struct SampleVector<true> {
+    typedef Quad Type;
+};
 
 // Two neighbouring frames of lanes as one Quad: frame 0's lanes, then frame 1's.
 TIDEWELL_WIDE_TARGET inline Quad TwoFrames(const Lanes* frames) {

@@ -1,7 +1,6 @@
 #include "engine/TidewellProcessor.h"
 
 #include <algorithm>
-#include <type_traits>
 
 #include "engine/RateTable.h"
 #include "engine/SoftSaturate.h"
@@ -22,19 +21,17 @@ inline void RunLine(TunedDelayLine& line, const double* x, double* out, int coun
     }
 }
 
-// The wide copy works four neighbouring samples of a channel at a time, the baseline two.
-template <bool wide>
-using SampleVector = std::conditional_t<wide, Quad, Lanes>;
-
-// Two channels' samples from frame j on, one Vector of each at a time, crossed into frames of
+// Two channels' samples from frame j on, one vector of each at a time, crossed into frames of
 // lanes (and copied when copies is given); returns the first frame not taken.
-template <typename Vector>
+template <bool wide>
 inline int CrossIntoFrames(const double* left, const double* right, int j, int frames,
                            double* const* copies, Lanes* out) {
+    typedef typename SampleVector<wide>::Type Vector;
     constexpr int width = sizeof(Vector) / sizeof(double);
     for (; j + width <= frames; j += width) {
-        const Vector a = LoadAt<Vector>(left + j);
-        const Vector b = LoadAt<Vector>(right + j);
+        Vector a, b;
+        LoadAt(left + j, a);
+        LoadAt(right + j, b);
         if (copies) {
             StoreAt(copies[0] + j, a);
             StoreAt(copies[1] + j, b);
@@ -141,17 +138,15 @@ void TidewellProcessor::ProcessPass(const double* const* inputs, int first, int 
     RunPass<false>(inputs, first, frames, secondInputMissing, outputs);
 }
 
-TIDEWELL_WIDE_TARGET void TidewellProcessor::ProcessPassWide(const double* const* inputs,
-                                                             int first, int frames,
-                                                             bool secondInputMissing,
+TIDEWELL_WIDE_TARGET void TidewellProcessor::ProcessPassWide(const double* const* inputs, int first,
+                                                             int frames, bool secondInputMissing,
                                                              double* const* outputs) {
     RunPass<true>(inputs, first, frames, secondInputMissing, outputs);
 }
 
 bool TidewellProcessor::LanesInStep() const {
-    return !stereo ||
-           (rateConverters[0].DecimationPhase() == rateConverters[1].DecimationPhase() &&
-            (networks[0].TimeMode() >= 1) == (networks[1].TimeMode() >= 1));
+    return !stereo || (rateConverters[0].DecimationPhase() == rateConverters[1].DecimationPhase() &&
+                       (networks[0].TimeMode() >= 1) == (networks[1].TimeMode() >= 1));
 }
 
 bool TidewellProcessor::AnalysisWithin(int frames) const {
@@ -164,8 +159,7 @@ bool TidewellProcessor::AnalysisWithin(int frames) const {
 }
 
 TidewellProcessor::WetRun TidewellProcessor::MakeRun(LaneMode mode, int frames,
-                                                     const int* analysisAt,
-                                                     bool analysersAlongside,
+                                                     const int* analysisAt, bool analysersAlongside,
                                                      double* const* outputs, int first) const {
     WetRun run;
     run.mode = mode;
@@ -215,8 +209,7 @@ void TidewellProcessor::RunPass(const double* const* inputs, int first, int fram
     } else if (inLanes) {
         RunWetPath<wide>(MakeRun(LaneMode::kBoth, frames, analysisAt, alongside, outputs, first));
     } else {
-        RunWetPath<wide>(
-            MakeRun(LaneMode::kFirstOfTwo, frames, analysisAt, false, outputs, first));
+        RunWetPath<wide>(MakeRun(LaneMode::kFirstOfTwo, frames, analysisAt, false, outputs, first));
         RunWetPath<wide>(
             MakeRun(LaneMode::kSecondOfTwo, frames, analysisAt, false, outputs, first));
     }
@@ -248,9 +241,9 @@ void TidewellProcessor::TakeInputs(const double* const* inputs, int first, int f
         double* const* copyTo = copy ? copies : nullptr;
         int j = 0;
         if (wide) {
-            j = CrossIntoFrames<Quad>(in0, second, j, frames, copyTo, passInputs);
+            j = CrossIntoFrames<true>(in0, second, j, frames, copyTo, passInputs);
         }
-        j = CrossIntoFrames<Lanes>(in0, second, j, frames, copyTo, passInputs);
+        j = CrossIntoFrames<false>(in0, second, j, frames, copyTo, passInputs);
         for (; j < frames; ++j) {
             passInputs[j] = Lanes{in0[j], second[j]};
             if (copy) {
@@ -421,15 +414,18 @@ void TidewellProcessor::SumAndSaturate(const LineOutputs& first, const LineOutpu
     // Each channel's four lines summed in line order, scaled and saturated, a vector of
     // neighbouring samples at a time; then crossed into lanes. No state: the processor
     // overlaps the iterations freely.
-    typedef SampleVector<wide> Vector;
+    typedef typename SampleVector<wide>::Type Vector;
     constexpr int width = sizeof(Vector) / sizeof(double);
     int t = 0;
     for (; t + width <= count; t += width) {
         Vector a = Vector{};
         Vector b = Vector{};
         for (int k = 0; k < ResonatorNetwork::kLineCount; ++k) {
-            a = a + LoadAt<Vector>(first[k] + t);
-            b = b + LoadAt<Vector>(second[k] + t);
+            Vector line;
+            LoadAt(first[k] + t, line);
+            a = a + line;
+            LoadAt(second[k] + t, line);
+            b = b + line;
         }
         Interleave(SoftSaturate(0.25 * a), SoftSaturate(0.25 * b), lineSums + t);
     }
@@ -488,13 +484,17 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
         return (secondBank ? wetValues[t] : highPass.Process(lineSums[t])) * volume;
     };
     // Two samples at a time (the wide copy sums their feed-forward terms at once), then one.
-    auto run = [&](auto&& use) {
+    auto toneLoop = [&](auto&& use) {
+        ToneFilterLanes::InputPairs pairs;
+        if (wide) {
+            pairs = toneLanes.PairsBefore(first);
+        }
         int t = 0;
         for (; t + 2 <= count; t += 2) {
             const Lanes a = input(t);
             const Lanes b = input(t + 1);
             Lanes results[2];
-            toneLanes.TickPair<wide>(first + t, a, b, newest, results);
+            toneLanes.TickPair<wide>(first + t, a, b, newest, pairs, results);
             use(t, results[0]);
             use(t + 1, results[1]);
         }
@@ -514,7 +514,7 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
             }
         };
         zeros(leadingFrames);
-        run([&](int, Lanes wet) {
+        toneLoop([&](int, Lanes wet) {
             hostWet[frame++] = rate.Interpolate(wet);
             zeros(rate.Factor() - 1);
         });
@@ -522,62 +522,61 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
     } else if (run.analysersAlongside) {
         // The stretch is the pass: the analysers' input sections of its frames.
         AnalysisFilterLanes analysis = analysisFilters;
-        run([&](int t, Lanes wet) {
+        toneLoop([&](int t, Lanes wet) {
             wetValues[t] = wet;
             analysisInputs[begin + t] = analysis.Tick(passInputs[begin + t]);
         });
         analysisFilters = analysis;
     } else {
-        run([&](int t, Lanes wet) { wetValues[t] = wet; });
+        toneLoop([&](int t, Lanes wet) { wetValues[t] = wet; });
     }
     stages.highPass = highPass;
     stages.tone = newest;
     stages.toneSamples = first + count;
 }
 
-template <bool wide>
-void TidewellProcessor::Mix(const WetRun& run, int begin, int end, const Lanes* wet) {
-    const WetDryMix gains = MixGains();
+void TidewellProcessor::MixFrame(const WetRun& run, const WetDryMix& gains, int j, Lanes wet) {
     double* const out0 = run.outputs[0];
     double* const out1 = run.outputs[1];
+    const Lanes input = passInputs[j];
     const int lane = run.channels[0];
     switch (run.mode) {
     case LaneMode::kBoth: {
-        int j = begin;
-        if (wide) {
-            // Two stereo frames to a 256-bit register.
-            for (; j + 2 <= end; j += 2) {
-                const Quad sides = gains.Sides(TwoFrames(passInputs + j), TwoFrames(wet + j - begin));
-                out0[j] = sides[0];
-                out1[j] = sides[1];
-                out0[j + 1] = sides[2];
-                out1[j + 1] = sides[3];
-            }
-        }
-        for (; j < end; ++j) {
-            const Lanes sides = gains.Sides(passInputs[j], wet[j - begin]);
-            out0[j] = sides[0];
-            out1[j] = sides[1];
-        }
+        const Lanes sides = gains.Sides(input, wet);
+        out0[j] = sides[0];
+        out1[j] = sides[1];
         break;
     }
     case LaneMode::kMono:
-        for (int j = begin; j < end; ++j) {
-            out0[j] = out1[j] = gains.Mono(passInputs[j][lane], wet[j - begin][0]);
-        }
+        out0[j] = out1[j] = gains.Mono(input[lane], wet[0]);
         break;
     case LaneMode::kFirstOfTwo:
-        for (int j = begin; j < end; ++j) {
-            out0[j] = gains.Own(passInputs[j][lane], wet[j - begin][0]);
-            out1[j] = gains.Cross(wet[j - begin][0]);
-        }
+        out0[j] = gains.Own(input[lane], wet[0]);
+        out1[j] = gains.Cross(wet[0]);
         break;
     case LaneMode::kSecondOfTwo:
-        for (int j = begin; j < end; ++j) {
-            out0[j] += gains.Cross(wet[j - begin][0]);
-            out1[j] += gains.Own(passInputs[j][lane], wet[j - begin][0]);
-        }
+        out0[j] += gains.Cross(wet[0]);
+        out1[j] += gains.Own(input[lane], wet[0]);
         break;
+    }
+}
+
+template <bool wide>
+void TidewellProcessor::Mix(const WetRun& run, int begin, int end, const Lanes* wet) {
+    const WetDryMix gains = MixGains();
+    int j = begin;
+    if (wide && run.both) {
+        // Two stereo frames to a 256-bit register.
+        for (; j + 2 <= end; j += 2) {
+            const Quad sides = gains.Sides(TwoFrames(passInputs + j), TwoFrames(wet + j - begin));
+            run.outputs[0][j] = sides[0];
+            run.outputs[1][j] = sides[1];
+            run.outputs[0][j + 1] = sides[2];
+            run.outputs[1][j + 1] = sides[3];
+        }
+    }
+    for (; j < end; ++j) {
+        MixFrame(run, gains, j, wet[j - begin]);
     }
 }
 

@@ -83,12 +83,12 @@ private:
     // one channel runs) and where it writes.
     struct WetRun {
         LaneMode mode;
-        bool both;                  // two channels in the lanes
-        int channels[2];            // the channel of each lane
-        int frames;                 // of the pass
-        const int* analysisAt;      // per channel: the frame whose analysis retunes, or -1
-        bool analysersAlongside;    // the analysers' input sections run in the wet path's loops
-        double* outputs[2];         // the pass's first frame of each output channel
+        bool both;               // two channels in the lanes
+        int channels[2];         // the channel of each lane
+        int frames;              // of the pass
+        const int* analysisAt;   // per channel: the frame whose analysis retunes, or -1
+        bool analysersAlongside; // the analysers' input sections run in the wet path's loops
+        double* outputs[2];      // the pass's first frame of each output channel
     };
 
     // The working copies of a run's recursive stages, loaded from the channels' stages when
@@ -156,9 +156,10 @@ private:
     template <bool wide>
     void RunToneFilter(const WetRun& run, RunStages& stages, int begin, int end, int count,
                        int leadingFrames);
-    // The mix of frames begin .. end - 1, whose wet values start at wet.
+    // The mix of frames begin .. end - 1, whose wet values start at wet; and of one frame.
     template <bool wide>
     void Mix(const WetRun& run, int begin, int end, const Lanes* wet);
+    void MixFrame(const WetRun& run, const WetDryMix& gains, int j, Lanes wet);
 
     int FirstBankRow() const;
     double CombFeedback() const { return reverbDepth < 1.0 ? reverbDepth : 0.9999; }

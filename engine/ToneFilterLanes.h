@@ -30,11 +30,23 @@ public:
         return Recur(t, FeedForward(t), newest);
     }
 
+    // The wide loops' two newest pairs of inputs (samples t - 2 and t - 1, then t - 3 and t - 2
+    // before the pair at t), kept in registers: a pair's feed-forward sum then never waits for
+    // the stores of the inputs just set, which a 256-bit load could not take from the stores.
+    struct InputPairs {
+        Quad last, beforeLast;
+    };
+    TIDEWELL_WIDE_TARGET InputPairs PairsBefore(int t) const {
+        return InputPairs{TwoFrames(inputs + t + ToneFilter::kOrder - 2),
+                          TwoFrames(inputs + t + ToneFilter::kOrder - 3)};
+    }
+
     // Samples t and t + 1 at once. The wide loops form both feed-forward sums in one 256-bit
     // register (the inputs of samples t - i and t + 1 - i lie side by side), each lane the
     // same sum as one sample alone.
     template <bool wide>
-    void TickPair(int t, Lanes first, Lanes second, Newest& newest, Lanes results[2]) {
+    void TickPair(int t, Lanes first, Lanes second, Newest& newest, InputPairs& pairs,
+                  Lanes results[2]) {
         if (!wide) {
             results[0] = Tick(t, first, newest);
             results[1] = Tick(t + 1, second, newest);
@@ -42,10 +54,17 @@ public:
         }
         SetInput(t, first);
         SetInput(t + 1, second);
+        const Quad newestPair = __builtin_shufflevector(first, second, 0, 1, 2, 3);
+        const Quad middlePair = __builtin_shufflevector(pairs.last, newestPair, 2, 3, 4, 5);
         Quad sums = SplatQuad(0.0);
-        for (int i = 0; i <= ToneFilter::kOrder; ++i) {
-            sums += wideB[i] * *reinterpret_cast<const Quad*>(inputs + t + ToneFilter::kOrder - i);
+        sums += wideB[0] * newestPair;
+        sums += wideB[1] * middlePair;
+        sums += wideB[2] * pairs.last;
+        sums += wideB[3] * pairs.beforeLast;
+        for (int i = 4; i <= ToneFilter::kOrder; ++i) {
+            sums += wideB[i] * TwoFrames(inputs + t + ToneFilter::kOrder - i);
         }
+        pairs = InputPairs{newestPair, middlePair};
         results[0] = Recur(t, Lanes{sums[0], sums[1]}, newest);
         results[1] = Recur(t + 1, Lanes{sums[2], sums[3]}, newest);
     }

@@ -9,7 +9,7 @@ namespace tidewell {
 struct WetDryMix {
     double dry = 1.0;
     double wet = 0.0;
-    double ownWidth = 1.5;   // "Stereo Width" + 0.5: the wet signal on its own side
+    double ownWidth = 1.5;    // "Stereo Width" + 0.5: the wet signal on its own side
     double crossWidth = -0.5; // 0.5 - "Stereo Width": the wet signal fed across
     double master = 1.0;
 

@@ -1,15 +1,16 @@
 #include "plugin/SampleConversion.h"
 
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
-#define TIDEWELL_WIDE_CONVERSION 1
+#include "engine/CpuFeatures.h"
+
+#if TIDEWELL_WIDE_VECTORS
 #include <immintrin.h>
-#else
-#define TIDEWELL_WIDE_CONVERSION 0
 #endif
+
+namespace tidewell {
 
 namespace {
 
-#if TIDEWELL_WIDE_CONVERSION
+#if TIDEWELL_WIDE_VECTORS
 __attribute__((target("avx2"))) void FloatsToDoublesWide(const float* from, double* to, int count) {
     int t = 0;
     for (; t + 8 <= count; t += 8) {
@@ -34,25 +35,14 @@ __attribute__((target("avx2"))) void DoublesToFloatsWide(const double* from, flo
 }
 #endif
 
-bool Detect() {
-#if TIDEWELL_WIDE_CONVERSION
-    // The check includes the system's saving of the wide registers.
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
-
 } // namespace
 
 bool SampleConversion::RunsWide() {
-    static const bool wide = Detect();
-    return wide;
+    return CpuRunsWideVectors();
 }
 
 void SampleConversion::FloatsToDoubles(const float* from, double* to, int count, bool wide) {
-#if TIDEWELL_WIDE_CONVERSION
+#if TIDEWELL_WIDE_VECTORS
     if (wide) {
         FloatsToDoublesWide(from, to, count);
         return;
@@ -66,7 +56,7 @@ void SampleConversion::FloatsToDoubles(const float* from, double* to, int count,
 }
 
 void SampleConversion::DoublesToFloats(const double* from, float* to, int count, bool wide) {
-#if TIDEWELL_WIDE_CONVERSION
+#if TIDEWELL_WIDE_VECTORS
     if (wide) {
         DoublesToFloatsWide(from, to, count);
         return;
@@ -78,3 +68,5 @@ void SampleConversion::DoublesToFloats(const double* from, float* to, int count,
         to[t] = static_cast<float>(from[t]);
     }
 }
+
+} // namespace tidewell

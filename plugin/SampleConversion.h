@@ -1,7 +1,9 @@
 #pragma once
 
+namespace tidewell {
+
 // Blocks of samples between the host's 32-bit form and the plug-in's 64-bit one. Where the build
-// allows (GCC or clang, x86-64, not Windows) a second copy compiled for AVX2 converts eight
+// allows (GCC or clang, x86-64) a second copy compiled for AVX2 converts eight
 // samples to a pass; it gives the same values (a float widens exactly, and a double narrows under
 // the same rounding and flush modes either way).
 class SampleConversion {
@@ -12,3 +14,5 @@ public:
     static void FloatsToDoubles(const float* from, double* to, int count, bool wide);
     static void DoublesToFloats(const double* from, float* to, int count, bool wide);
 };
+
+} // namespace tidewell

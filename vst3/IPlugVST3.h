@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace tidewell {
+
 class IPlugVST3View;
 
 // The plug-in core presented to a VST3 host as one object that is component, processor and
@@ -172,3 +174,5 @@ private:
     std::vector<float*> chunkFloats;
     std::vector<double*> chunkDoubles;
 };
+
+} // namespace tidewell

@@ -1,30 +1,12 @@
 // The module's exported entry points on Windows, the only symbols it shows a host (listed in
-// Tidewell.def).
+// the product's module definition file).
 
 #include "vst3/PluginFactory.h"
 
-#include "editor/EditorModuleWin.h"
-
-#include <windows.h>
-
-namespace {
-
-// The DLL's own instance handle, stored when Windows attaches the module to a process.
-HINSTANCE gModuleHandle = nullptr;
-
-} // namespace
-
-// Loader thread, loader lock held by Windows: nothing here may load libraries or wait.
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
-    if (reason == DLL_PROCESS_ATTACH) {
-        gModuleHandle = instance;
-    }
-    return TRUE;
-}
+namespace tidewell {
 
 // Host thread that loads the module, right after LoadLibrary; no lock.
 extern "C" bool PLUGIN_API InitDll() {
-    SetEditorModuleHandle(gModuleHandle);
     return true;
 }
 
@@ -37,3 +19,5 @@ extern "C" bool PLUGIN_API ExitDll() {
 extern "C" Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory() {
     return AcquirePluginFactory();
 }
+
+} // namespace tidewell

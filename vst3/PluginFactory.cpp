@@ -1,8 +1,7 @@
 #include "vst3/PluginFactory.h"
 
-#include "vst3/Vst3Ids.h"
-
-#include "engine/Tidewell.h"
+#include "vst3/IPlugVST3.h"
+#include "vst3/ModuleClass.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 
@@ -11,6 +10,8 @@
 #include <new>
 
 using namespace Steinberg;
+
+namespace tidewell {
 
 namespace {
 
@@ -37,43 +38,38 @@ void CopyField16(char16* field, int size, const char8* text) {
     }
 }
 
-const PFactoryInfo& FactoryInfo() {
-    static const PFactoryInfo info = [] {
-        PFactoryInfo filled;
-        CopyField(filled.vendor, PFactoryInfo::kNameSize, "Quenmark");
-        CopyField(filled.url, PFactoryInfo::kURLSize, kTidewellMakerUrl);
-        CopyField(filled.email, PFactoryInfo::kEmailSize, kTidewellMakerEmail);
-        filled.flags = PFactoryInfo::kUnicode;
-        return filled;
-    }();
-    return info;
+PFactoryInfo MakeFactoryInfo(const ModuleClass& product) {
+    PFactoryInfo filled;
+    CopyField(filled.vendor, PFactoryInfo::kNameSize, product.vendor);
+    CopyField(filled.url, PFactoryInfo::kURLSize, product.url);
+    CopyField(filled.email, PFactoryInfo::kEmailSize, product.email);
+    filled.flags = PFactoryInfo::kUnicode;
+    return filled;
 }
 
-const PClassInfo2& EffectClassInfo() {
-    static const PClassInfo2 info = [] {
-        PClassInfo2 filled;
-        const TUID cid = INLINE_UID(kClassIdWord1, kClassIdWord2, kClassIdWord3, kClassIdWord4);
-        std::memcpy(filled.cid, cid, sizeof(TUID));
-        filled.cardinality = kAnyNumberOfInstances;
-        CopyField(filled.category, PClassInfo::kCategorySize, "Audio Module Class");
-        CopyField(filled.name, PClassInfo::kNameSize, "Tidewell");
-        filled.classFlags = kSimpleModeSupported;
-        CopyField(filled.subCategories, PClassInfo2::kSubCategoriesSize, "Fx|Reverb");
-        CopyField(filled.vendor, PClassInfo2::kVendorSize, "");
-        CopyField(filled.version, PClassInfo2::kVersionSize, "0.3.0");
-        CopyField(filled.sdkVersion, PClassInfo2::kVersionSize, "VST 3.6.13");
-        return filled;
-    }();
-    return info;
+PClassInfo2 MakeClassInfo(const ModuleClass& product) {
+    PClassInfo2 filled;
+    const std::uint32_t* words = product.classIdWords;
+    const TUID cid = INLINE_UID(words[0], words[1], words[2], words[3]);
+    std::memcpy(filled.cid, cid, sizeof(TUID));
+    filled.cardinality = kAnyNumberOfInstances;
+    CopyField(filled.category, PClassInfo::kCategorySize, product.category);
+    CopyField(filled.name, PClassInfo::kNameSize, product.name);
+    filled.classFlags = kSimpleModeSupported;
+    CopyField(filled.subCategories, PClassInfo2::kSubCategoriesSize, product.subCategories);
+    CopyField(filled.vendor, PClassInfo2::kVendorSize, "");
+    CopyField(filled.version, PClassInfo2::kVersionSize, product.version);
+    CopyField(filled.sdkVersion, PClassInfo2::kVersionSize, product.sdkVersion);
+    return filled;
 }
 
 // Instances are made one at a time. Nothing thrown while building one leaves the module.
-FUnknown* CreateTidewell(void* /*context*/) {
+FUnknown* CreateProductEffect(void* /*context*/) {
     static std::mutex creationLock;
     std::lock_guard<std::mutex> lock(creationLock);
     try {
-        Tidewell* effect = new Tidewell();
-        return static_cast<Vst::IAudioProcessor*>(effect);
+        IPlugVST3* effect = ProductModuleClass().create();
+        return effect == nullptr ? nullptr : static_cast<Vst::IAudioProcessor*>(effect);
     } catch (...) {
         return nullptr;
     }
@@ -202,7 +198,10 @@ IPluginFactory* AcquirePluginFactory() {
         gFactory->addRef();
         return gFactory;
     }
-    gFactory =
-        new (std::nothrow) PluginFactory(FactoryInfo(), EffectClassInfo(), CreateTidewell, nullptr);
+    const ModuleClass& product = ProductModuleClass();
+    gFactory = new (std::nothrow) PluginFactory(MakeFactoryInfo(product), MakeClassInfo(product),
+                                                CreateProductEffect, nullptr);
     return gFactory;
 }
+
+} // namespace tidewell

@@ -1,5 +1,3 @@
-#include "engine/StereoLanes.h"
-
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -7,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/CpuFeatures.h"
+#include "engine/Lanes.h"
 #include "engine/SoftSaturate.h"
+
+namespace tidewell {
 
 namespace {
 
@@ -18,7 +19,7 @@ bool SameBits(double a, double b) {
 // The wide form, compiled as the wide loops compile it (through pointers: a 256-bit value passed
 // between wide and baseline code changes registers.)
 TIDEWELL_WIDE_TARGET void SaturateWide(const Quad* input, Quad* result) {
-    *result = SoftSaturateQuad(*input);
+    *result = SoftSaturate(*input);
 }
 
 void ExpectScalarSaturation(double input, double result) {
@@ -30,7 +31,7 @@ void ExpectScalarSaturation(double input, double result) {
     }
 }
 
-TEST(StereoLanes, SaturatorsGiveTheScalarBitsInEveryLaneForEveryKindOfInput) {
+TEST(SoftSaturateLanes, GiveTheScalarBitsInEveryLaneForEveryKindOfInput) {
     const double inf = std::numeric_limits<double>::infinity();
     const double inputs[] = {0.0,       -0.0,     1e-310,
                              -1e-310,   0.5,      -0.5,
@@ -41,7 +42,7 @@ TEST(StereoLanes, SaturatorsGiveTheScalarBitsInEveryLaneForEveryKindOfInput) {
                              inf,       -inf,     std::numeric_limits<double>::quiet_NaN()};
     for (double x : inputs) {
         for (double other : inputs) {
-            const Lanes lanes = SoftSaturateLanes(Lanes{x, other});
+            const Lanes lanes = SoftSaturate(Lanes{x, other});
             ExpectScalarSaturation(x, lanes[0]);
             ExpectScalarSaturation(other, lanes[1]);
             // The wide form, with the pair in both halves in either order.
@@ -59,3 +60,5 @@ TEST(StereoLanes, SaturatorsGiveTheScalarBitsInEveryLaneForEveryKindOfInput) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "engine/Tidewell.h"
+#include "product/Tidewell.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+
+namespace tidewell {
 
 class HostApplication;
 class IGraphics;
@@ -45,3 +47,5 @@ private:
     RecordingComponentHandler* handler = nullptr;
     bool active = false;
 };
+
+} // namespace tidewell

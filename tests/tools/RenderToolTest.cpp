@@ -13,6 +13,8 @@
 #include "tests/tools/TempFolder.h"
 #include "tests/tools/ToolRunner.h"
 
+namespace tidewell {
+
 namespace {
 
 constexpr int kRate = 44100;
@@ -295,3 +297,5 @@ TEST_F(RenderTool, SavedStateHoldsTheValuesAndReproducesTheRender) {
     ASSERT_EQ(third.exitCode, 0) << third.err;
     EXPECT_EQ(ReadRaw(folder / "third.wav").samples, ReadRaw(folder / "stereo.wav").samples);
 }
+
+} // namespace tidewell

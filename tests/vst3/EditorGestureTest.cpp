@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "editor/IGraphics.h"
-#include "engine/Tidewell.h"
+#include "product/Tidewell.h"
 #include "tools/vst3host/HostApplication.h"
 #include "tools/vst3host/RecordingComponentHandler.h"
 
 using namespace Steinberg;
+
+namespace tidewell {
+
 using Kind = ComponentHandlerCall::Kind;
 
 namespace {
@@ -79,3 +82,5 @@ TEST_F(EditorGesture, SwitchClickStepsTheParameterAndRightClickAsksForTheHostMen
 }
 
 } // namespace
+
+} // namespace tidewell

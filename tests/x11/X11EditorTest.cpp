@@ -4,7 +4,7 @@
 #include "tests/x11/X11TestHost.h"
 
 #include "editor/IGraphicsOffscreen.h"
-#include "engine/TidewellEditor.h"
+#include "product/TidewellEditor.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/vst3/PluginFixture.h"
 #include "tools/vst3host/RecordingComponentHandler.h"
@@ -17,6 +17,9 @@
 #include <memory>
 
 using namespace Steinberg;
+
+namespace tidewell {
+
 using Kind = ComponentHandlerCall::Kind;
 
 namespace {
@@ -553,3 +556,5 @@ TEST_F(X11Editor, ParentDestroyedBeforeRemovedIsHarmless) {
 }
 
 } // namespace
+
+} // namespace tidewell

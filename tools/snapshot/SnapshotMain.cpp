@@ -9,9 +9,11 @@
 #include <new>
 
 #include "editor/IGraphicsOffscreen.h"
-#include "engine/Tidewell.h"
-#include "engine/TidewellEditor.h"
+#include "product/Tidewell.h"
+#include "product/TidewellEditor.h"
 #include "tools/snapshot/PngWriter.h"
+
+namespace tidewell {
 
 namespace {
 
@@ -55,6 +57,10 @@ bool ApplyParameter(Tidewell& effect, const char* assignment) {
 }
 
 } // namespace
+
+} // namespace tidewell
+
+using namespace tidewell;
 
 int main(int argc, char** argv) {
     auto effect = std::unique_ptr<Tidewell>(new (std::nothrow) Tidewell());

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Tidewell.h"
+#include "product/Tidewell.h"
 #include "tools/vst3host/ProcessBuffers.h"
 
 #if defined(__SSE2__)
 #include <xmmintrin.h>
+
+namespace tidewell {
 
 namespace {
 
@@ -70,4 +72,6 @@ TEST(SubnormalFlush, CallersModeIsRestoredWhateverItWas) {
 }
 
 } // namespace
+
+} // namespace tidewell
 #endif

@@ -1,10 +1,12 @@
-#include "engine/Tidewell.h"
+#include "product/Tidewell.h"
 
 #include "BuildSettings.h"
 #include "editor/IGraphics.h"
 #include "editor/PlatformGraphics.h"
-#include "engine/TidewellEditor.h"
 #include "plugin/SafeConvert.h"
+#include "product/TidewellEditor.h"
+
+namespace tidewell {
 
 namespace {
 
@@ -117,3 +119,5 @@ void Tidewell::ProcessBlock(double** inputs, double** outputs, int frames) {
     const bool secondInputMissing = NInChannels() < 2 || !IsInChannelConnected(1);
     processor.ProcessBlock(inputs, outputs, frames, secondInputMissing);
 }
+
+} // namespace tidewell

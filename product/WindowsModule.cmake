@@ -15,12 +15,11 @@ set_source_files_properties("${resource_script}" PROPERTIES
     OBJECT_DEPENDS "${resource_pictures}")
 
 add_library(Tidewell MODULE
-    ModuleEntryWin.cpp
-    PluginFactory.cpp
+    TidewellModuleClass.cpp
     Tidewell.def
     "${resource_script}"
 )
-target_link_libraries(Tidewell PRIVATE tidewell_effect tidewell_vst3)
+target_link_libraries(Tidewell PRIVATE tidewell_effect tidewell_vst3_module tidewell_build_settings)
 set_target_properties(Tidewell PROPERTIES
     PREFIX ""
     SUFFIX ".vst3"

@@ -1,4 +1,4 @@
-#include "engine/Tidewell.h"
+#include "product/Tidewell.h"
 
 #include <cmath>
 #include <memory>
@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+namespace tidewell {
 
 namespace {
 
@@ -174,3 +176,5 @@ TEST(Tidewell, UnconnectedSecondInputMakesBothChannelsProcessTheFirst) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -1,11 +1,13 @@
-#include "engine/TidewellEditor.h"
+#include "product/TidewellEditor.h"
 
 #include "editor/IBitmapControl.h"
 #include "editor/IGraphics.h"
 #include "editor/IKnobControl.h"
-#include "engine/TidewellParams.h"
+#include "product/TidewellParams.h"
 
 #include <new>
+
+namespace tidewell {
 
 namespace {
 
@@ -78,3 +80,5 @@ void BuildTidewellEditor(IGraphics& graphics, IPlugBase& plug) {
                                                              kKnobVertical, kKnobGearing));
     graphics.AddControl(new (std::nothrow) ISwitchControl(p, 420, y, kReverbTime, timeSelector));
 }
+
+} // namespace tidewell
