@@ -367,7 +367,6 @@ int TidewellProcessor::Decimate(const WetRun& run, RunStages& stages, int begin,
     AnalysisFilterLanes analysis = analysisFilters;
     const double* const left = hostInputs[0];
     const double* const right = hostInputs[1];
-    const int lane = run.channels[0];
     int taken = 0;
     for (int j = begin; j < end; ++j) {
         Lanes input;
@@ -381,7 +380,7 @@ int TidewellProcessor::Decimate(const WetRun& run, RunStages& stages, int begin,
             analysisInputs[j] = analysis.Tick(input);
         }
         Lanes wet;
-        if (rate.Decimate(run.both ? input : Splat(input[lane]), wet)) {
+        if (rate.Decimate(OwnLanes(run.mode, input), wet)) {
             wetInputs[0][taken] = wet[0];
             wetInputs[1][taken] = wet[1];
             ++taken;
@@ -480,11 +479,13 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
     const int first = stages.toneSamples;
     const bool secondBank = networks[run.channels[0]].TimeMode() >= 1;
     const double volume = reverbVolume;
-    auto input = [&](int t) {
-        return (secondBank ? wetValues[t] : highPass.Process(lineSums[t])) * volume;
-    };
-    // Two samples at a time (the wide copy sums their feed-forward terms at once), then one.
-    auto toneLoop = [&](auto&& use) {
+    // The tone filter's input of wet sample t: the second bank's sum, or the line sum through
+    // the high-pass; at "Reverb Volume".
+    auto fromSecondBank = [&](int t) { return wetValues[t] * volume; };
+    auto fromHighPass = [&](int t) { return highPass.Process(lineSums[t]) * volume; };
+    // Two samples at a time (the wide copy sums their feed-forward terms at once), then one;
+    // use(t, wet) takes each result.
+    auto toneLoopFrom = [&](auto&& input, auto&& use) {
         ToneFilterLanes::InputPairs pairs;
         if (wide) {
             pairs = toneLanes.PairsBefore(first);
@@ -500,6 +501,13 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
         }
         if (t < count) {
             use(t, toneLanes.Tick(first + t, input(t), newest));
+        }
+    };
+    auto toneLoop = [&](auto&& use) {
+        if (secondBank) {
+            toneLoopFrom(fromSecondBank, use);
+        } else {
+            toneLoopFrom(fromHighPass, use);
         }
     };
 
@@ -535,48 +543,50 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
     stages.toneSamples = first + count;
 }
 
-void TidewellProcessor::MixFrame(const WetRun& run, const WetDryMix& gains, int j, Lanes wet) {
-    double* const out0 = run.outputs[0];
-    double* const out1 = run.outputs[1];
-    const Lanes input = passInputs[j];
-    const int lane = run.channels[0];
-    switch (run.mode) {
-    case LaneMode::kBoth: {
-        const Lanes sides = gains.Sides(input, wet);
-        out0[j] = sides[0];
-        out1[j] = sides[1];
-        break;
-    }
-    case LaneMode::kMono:
-        out0[j] = out1[j] = gains.Mono(input[lane], wet[0]);
-        break;
-    case LaneMode::kFirstOfTwo:
-        out0[j] = gains.Own(input[lane], wet[0]);
-        out1[j] = gains.Cross(wet[0]);
-        break;
-    case LaneMode::kSecondOfTwo:
-        out0[j] += gains.Cross(wet[0]);
-        out1[j] += gains.Own(input[lane], wet[0]);
-        break;
-    }
-}
-
 template <bool wide>
 void TidewellProcessor::Mix(const WetRun& run, int begin, int end, const Lanes* wet) {
     const WetDryMix gains = MixGains();
-    int j = begin;
-    if (wide && run.both) {
-        // Two stereo frames to a 256-bit register.
-        for (; j + 2 <= end; j += 2) {
-            const Quad sides = gains.Sides(TwoFrames(passInputs + j), TwoFrames(wet + j - begin));
-            run.outputs[0][j] = sides[0];
-            run.outputs[1][j] = sides[1];
-            run.outputs[0][j + 1] = sides[2];
-            run.outputs[1][j + 1] = sides[3];
+    double* const out0 = run.outputs[0];
+    double* const out1 = run.outputs[1];
+    switch (run.mode) {
+    case LaneMode::kBoth: {
+        int j = begin;
+        if (wide) {
+            // Two stereo frames to a 256-bit register.
+            for (; j + 2 <= end; j += 2) {
+                const Quad sides =
+                    gains.Sides(TwoFrames(passInputs + j), TwoFrames(wet + j - begin));
+                out0[j] = sides[0];
+                out1[j] = sides[1];
+                out0[j + 1] = sides[2];
+                out1[j + 1] = sides[3];
+            }
         }
+        for (; j < end; ++j) {
+            const Lanes sides = gains.Sides(passInputs[j], wet[j - begin]);
+            out0[j] = sides[0];
+            out1[j] = sides[1];
+        }
+        break;
     }
-    for (; j < end; ++j) {
-        MixFrame(run, gains, j, wet[j - begin]);
+    case LaneMode::kMono:
+        for (int j = begin; j < end; ++j) {
+            out0[j] = out1[j] = gains.Mono(passInputs[j][0], wet[j - begin][0]);
+        }
+        break;
+    case LaneMode::kFirstOfTwo:
+        for (int j = begin; j < end; ++j) {
+            out0[j] = gains.Own(passInputs[j][0], wet[j - begin][0]);
+            out1[j] = gains.Cross(wet[j - begin][0]);
+        }
+        break;
+    case LaneMode::kSecondOfTwo:
+        // Each output adds to what the first channel's run wrote.
+        for (int j = begin; j < end; ++j) {
+            out0[j] += gains.Cross(wet[j - begin][0]);
+            out1[j] += gains.Own(passInputs[j][1], wet[j - begin][0]);
+        }
+        break;
     }
 }
 

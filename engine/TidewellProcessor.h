@@ -79,6 +79,15 @@ private:
         kSecondOfTwo // ... then channel 1 (its lane 0 carries channel 1)
     };
 
+    // The lanes of a frame that a run's wet path takes: with one channel of two, that
+    // channel's input in both lanes. (With "Stereo Switch" off both lanes carry channel 0.)
+    static Lanes OwnLanes(LaneMode mode, Lanes frame) {
+        if (mode == LaneMode::kFirstOfTwo) {
+            return Splat(frame[0]);
+        }
+        return mode == LaneMode::kSecondOfTwo ? Splat(frame[1]) : frame;
+    }
+
     // One run of the wet path over a pass: its lanes, its channels (lane 1 repeats lane 0 when
     // one channel runs) and where it writes.
     struct WetRun {
@@ -156,10 +165,9 @@ private:
     template <bool wide>
     void RunToneFilter(const WetRun& run, RunStages& stages, int begin, int end, int count,
                        int leadingFrames);
-    // The mix of frames begin .. end - 1, whose wet values start at wet; and of one frame.
+    // The mix of frames begin .. end - 1, whose wet values start at wet.
     template <bool wide>
     void Mix(const WetRun& run, int begin, int end, const Lanes* wet);
-    void MixFrame(const WetRun& run, const WetDryMix& gains, int j, Lanes wet);
 
     int FirstBankRow() const;
     double CombFeedback() const { return reverbDepth < 1.0 ? reverbDepth : 0.9999; }
