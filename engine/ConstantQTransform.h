@@ -37,7 +37,6 @@ public:
     bool WideVectors() const { return wideVectors; }
 
     double AnalysisRate() const { return analysisRate; }
-    int KernelSet() const { return kernelSet; }
 
 private:
     // The octaves of the frame already in fftInput[0].

@@ -309,7 +309,7 @@ void TidewellProcessor::RunWetPath(const WetRun& run) {
     RunStages stages;
     stages.highPass.Load(networks[c0].highPass, networks[c1].highPass);
     stages.rate.Begin(rateConverters[c0], rateConverters[c1]);
-    stages.tone = toneLanes.Begin(toneFilters[c0], toneFilters[c1]);
+    stages.toneOutput = toneLanes.Begin(toneFilters[c0], toneFilters[c1]);
 
     const int at0 = run.analysisAt[c0];
     const int at1 = run.both ? run.analysisAt[1] : -1;
@@ -335,7 +335,7 @@ void TidewellProcessor::RunWetPath(const WetRun& run) {
     for (int lane = 0; lane < (run.both ? 2 : 1); ++lane) {
         const int ch = run.channels[lane];
         stages.highPass.Store(lane, networks[ch].highPass);
-        toneLanes.End(lane, stages.toneSamples, stages.tone, toneFilters[ch]);
+        toneLanes.End(lane, stages.toneSamples, toneFilters[ch]);
         stages.rate.End(lane, rateConverters[ch]);
     }
 }
@@ -475,7 +475,7 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
     // filter's recursion is the chain that sets the pace; the other stages' steps of a sample
     // are independent of it and fill the time it leaves.
     LaneBiquad highPass = stages.highPass;
-    ToneFilterLanes::Newest newest = stages.tone;
+    Lanes newest = stages.toneOutput;
     const int first = stages.toneSamples;
     const bool secondBank = networks[run.channels[0]].TimeMode() >= 1;
     const double volume = reverbVolume;
@@ -539,7 +539,7 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
         toneLoop([&](int t, Lanes wet) { wetValues[t] = wet; });
     }
     stages.highPass = highPass;
-    stages.tone = newest;
+    stages.toneOutput = newest;
     stages.toneSamples = first + count;
 }
 

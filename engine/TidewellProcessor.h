@@ -105,7 +105,7 @@ private:
     struct RunStages {
         LaneBiquad highPass;
         RateConverterLanes rate;
-        ToneFilterLanes::Newest tone;
+        Lanes toneOutput;    // the tone filter's newest output
         int toneSamples = 0; // the pass's wet samples through the tone filter so far
     };
 

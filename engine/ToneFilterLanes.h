@@ -12,20 +12,15 @@ class ToneFilterLanes {
 public:
     static constexpr int kMaxSamples = 256;
 
-    // The newest sample's two sums and result. The caller keeps them in locals over a stretch,
-    // so that the recursion's previous output stays in a register instead of going through
-    // memory on every sample.
-    struct Newest {
-        Lanes output, feedForward, feedBack;
-    };
-
-    // Takes both filters' coefficients and histories. A single filter may be given twice.
-    Newest Begin(const ToneFilter& first, const ToneFilter& second);
+    // Takes both filters' coefficients and histories (a single filter may be given twice) and
+    // returns the newest output. The caller keeps it in a local over a stretch, so that the
+    // recursion's previous output stays in a register instead of going through memory.
+    Lanes Begin(const ToneFilter& first, const ToneFilter& second);
     // Writes one lane's state back into its filter after count samples (none: unchanged).
-    void End(int lane, int count, const Newest& newest, ToneFilter& filter) const;
+    void End(int lane, int count, ToneFilter& filter) const;
 
     // Sample t's result (after the output gain) from its input; the samples before it are done.
-    Lanes Tick(int t, Lanes input, Newest& newest) {
+    Lanes Tick(int t, Lanes input, Lanes& newest) {
         SetInput(t, input);
         return Recur(t, FeedForward(t), newest);
     }
@@ -45,7 +40,7 @@ public:
     // register (the inputs of samples t - i and t + 1 - i lie side by side), each lane the
     // same sum as one sample alone.
     template <bool wide>
-    void TickPair(int t, Lanes first, Lanes second, Newest& newest, InputPairs& pairs,
+    void TickPair(int t, Lanes first, Lanes second, Lanes& newest, InputPairs& pairs,
                   Lanes results[2]) {
         if (!wide) {
             results[0] = Tick(t, first, newest);
@@ -82,17 +77,17 @@ private:
     }
 
     // One sample's recursion from its feed-forward sum: the chain that sets the pace.
-    Lanes Recur(int t, Lanes feedForward, Newest& newest) {
+    Lanes Recur(int t, Lanes feedForward, Lanes& newest) {
         const Lanes* y = outputs + t + ToneFilter::kOrder;
         // The sum starts without the exact "0 +": a1 is positive in both sets and the history
         // is never -0, so 0 + a1 * y[n-1] is bit for bit a1 * y[n-1].
-        Lanes feedBack = a[0] * newest.output;
+        Lanes feedBack = a[0] * newest;
         for (int i = 2; i <= ToneFilter::kOrder; ++i) {
             feedBack += a[i - 1] * y[-i];
         }
         const Lanes output = feedBack + feedForward;
         outputs[t + ToneFilter::kOrder] = output;
-        newest = Newest{output, feedForward, feedBack};
+        newest = output;
         return output * gain;
     }
 
