@@ -138,11 +138,10 @@ TIDEWELL_WIDE_TARGET inline Quad Limit(Quad x, double limit) {
     // As in the lanes: maxpd and minpd return their second operand when either one is a NaN.
     return _mm256_min_pd(SplatQuad(limit), _mm256_max_pd(SplatQuad(-limit), x));
 #else
-    const QuadBits above = x >= limit;
-    const QuadBits below = x <= -limit;
-    const QuadBits inside = reinterpret_cast<QuadBits>(x) & ~(above | below);
-    return reinterpret_cast<Quad>(inside | (above & reinterpret_cast<QuadBits>(SplatQuad(limit))) |
-                                  (below & reinterpret_cast<QuadBits>(SplatQuad(-limit))));
+    // Without 256-bit instructions, as two pairs of lanes.
+    const Lanes low = Limit(Lanes{x[0], x[1]}, limit);
+    const Lanes high = Limit(Lanes{x[2], x[3]}, limit);
+    return Quad{low[0], low[1], high[0], high[1]};
 #endif
 }
 
