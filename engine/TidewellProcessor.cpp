@@ -304,19 +304,18 @@ void TidewellProcessor::TakeAnalysisInputs(int frames, int analysisAt[kChannelCo
 
 template <bool wide>
 void TidewellProcessor::RunWetPath(const WetRun& run) {
-    const int c0 = run.channels[0];
-    const int c1 = run.channels[1];
+    const int* const channel = run.channels; // of each lane
     RunStages stages;
-    stages.highPass.Load(networks[c0].highPass, networks[c1].highPass);
-    stages.rate.Begin(rateConverters[c0], rateConverters[c1]);
-    stages.toneOutput = toneLanes.Begin(toneFilters[c0], toneFilters[c1]);
+    stages.highPass.Load(networks[channel[0]].highPass, networks[channel[1]].highPass);
+    stages.rate.Begin(rateConverters[channel[0]], rateConverters[channel[1]]);
+    stages.toneOutput = toneLanes.Begin(toneFilters[channel[0]], toneFilters[channel[1]]);
 
-    const int at0 = run.analysisAt[c0];
+    const int at0 = run.analysisAt[channel[0]];
     const int at1 = run.both ? run.analysisAt[1] : -1;
     for (int begin = 0; begin < run.frames;) {
         // A finished analysis retunes its network before that frame's wet sample.
         if (begin == at0) {
-            networks[c0].Retune(pitchProfile[c0], c0);
+            networks[channel[0]].Retune(pitchProfile[channel[0]], channel[0]);
         }
         if (run.both && begin == at1) {
             networks[1].Retune(pitchProfile[1], 1);

@@ -339,17 +339,17 @@ int TunedDelayLine::RunFading(const double* x, double* out, int count) {
     // moving; each sample is the same arithmetic as ProcessFading.
     int t = 0;
     while (t < count && fading) {
-        const int n0 = fadeCount;
+        const int fadeAt = fadeCount;
         int n = count - t;
-        const int left = fadeLength - n0 > 1 ? fadeLength - n0 : 1;
+        const int left = fadeLength - fadeAt > 1 ? fadeLength - fadeAt : 1;
         n = n < left ? n : left;
-        const bool fadeOut = n0 < fadeOutLength;
-        const bool fadeIn = n0 >= fadeInStart;
+        const bool fadeOut = fadeAt < fadeOutLength;
+        const bool fadeIn = fadeAt >= fadeInStart;
         if (fadeOut) {
-            n = n < fadeOutLength - n0 ? n : fadeOutLength - n0;
+            n = n < fadeOutLength - fadeAt ? n : fadeOutLength - fadeAt;
         }
         if (!fadeIn) {
-            n = n < fadeInStart - n0 ? n : fadeInStart - n0;
+            n = n < fadeInStart - fadeAt ? n : fadeInStart - fadeAt;
         }
         double* w[2];
         const double* r[2];
@@ -392,7 +392,7 @@ int TunedDelayLine::RunFading(const double* x, double* out, int count) {
             buffers[b].writePosition = write < kBufferLength ? write : 0;
         }
         t += n;
-        fadeCount = n0 + n;
+        fadeCount = fadeAt + n;
         if (fadeCount >= fadeLength) {
             fadeCount = 0;
             fadeInGain = 1.0;
