@@ -357,7 +357,7 @@ void TidewellProcessor::RunStretch(const WetRun& run, RunStages& stages, int beg
         RunSecondBank<wide>(run, stages.highPass, count);
     }
     RunToneFilter<wide>(run, stages, begin, end, count, leadingFrames);
-    Mix<wide>(run, begin, end, rateFactor > 1 ? hostWet + begin : wetValues);
+    MixOutputs<wide>(run, begin, end, rateFactor > 1 ? hostWet + begin : wetValues);
 }
 
 int TidewellProcessor::Decimate(const WetRun& run, RunStages& stages, int begin, int end) {
@@ -543,7 +543,7 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
 }
 
 template <bool wide>
-void TidewellProcessor::Mix(const WetRun& run, int begin, int end, const Lanes* wet) {
+void TidewellProcessor::MixOutputs(const WetRun& run, int begin, int end, const Lanes* wet) {
     const WetDryMix gains = MixGains();
     double* const out0 = run.outputs[0];
     double* const out1 = run.outputs[1];

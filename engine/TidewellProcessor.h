@@ -167,7 +167,7 @@ private:
                        int leadingFrames);
     // The mix of frames begin .. end - 1, whose wet values start at wet.
     template <bool wide>
-    void Mix(const WetRun& run, int begin, int end, const Lanes* wet);
+    void MixOutputs(const WetRun& run, int begin, int end, const Lanes* wet);
 
     int FirstBankRow() const;
     double CombFeedback() const { return reverbDepth < 1.0 ? reverbDepth : 0.9999; }
