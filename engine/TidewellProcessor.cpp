@@ -352,12 +352,12 @@ void TidewellProcessor::RunStretch(const WetRun& run, RunStages& stages, int beg
     }
     LineOutputs outputsAt[kChannelCount];
     RunFirstBank<wide>(run, x0, x1, count, outputsAt);
-    SumAndSaturate<wide>(outputsAt[0], outputsAt[run.both ? 1 : 0], count);
+    SumAndSaturate(outputsAt[0], outputsAt[run.both ? 1 : 0], count);
     if (networks[run.channels[0]].TimeMode() >= 1) {
         RunSecondBank<wide>(run, stages.highPass, count);
     }
     RunToneFilter<wide>(run, stages, begin, end, count, leadingFrames);
-    MixOutputs<wide>(run, begin, end, rateFactor > 1 ? hostWet + begin : wetValues);
+    MixOutputs(run, begin, end, rateFactor > 1 ? hostWet + begin : wetValues);
 }
 
 int TidewellProcessor::Decimate(const WetRun& run, RunStages& stages, int begin, int end) {
@@ -406,20 +406,17 @@ void TidewellProcessor::RunFirstBank(const WetRun& run, const double* x0, const 
     }
 }
 
-template <bool wide>
 void TidewellProcessor::SumAndSaturate(const LineOutputs& first, const LineOutputs& second,
                                        int count) {
-    // Each channel's four lines summed in line order, scaled and saturated, a vector of
-    // neighbouring samples at a time; then crossed into lanes. No state: the processor
-    // overlaps the iterations freely.
-    typedef typename SampleVector<wide>::Type Vector;
-    constexpr int width = sizeof(Vector) / sizeof(double);
+    // Each channel's four lines summed in line order, scaled and saturated, two neighbouring
+    // samples at a time; then crossed into lanes. No state: the processor overlaps the
+    // iterations freely.
     int t = 0;
-    for (; t + width <= count; t += width) {
-        Vector a = Vector{};
-        Vector b = Vector{};
+    for (; t + 2 <= count; t += 2) {
+        Lanes a = Splat(0.0);
+        Lanes b = Splat(0.0);
         for (int k = 0; k < ResonatorNetwork::kLineCount; ++k) {
-            Vector line;
+            Lanes line;
             LoadAt(first[k] + t, line);
             a = a + line;
             LoadAt(second[k] + t, line);
@@ -487,7 +484,7 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
     auto toneLoopFrom = [&](auto&& input, auto&& use) {
         ToneFilterLanes::InputPairs pairs;
         if (wide) {
-            pairs = toneLanes.PairsBefore(first);
+            toneLanes.PairsBefore(first, pairs);
         }
         int t = 0;
         for (; t + 2 <= count; t += 2) {
@@ -542,32 +539,18 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
     stages.toneSamples = first + count;
 }
 
-template <bool wide>
 void TidewellProcessor::MixOutputs(const WetRun& run, int begin, int end, const Lanes* wet) {
     const WetDryMix gains = MixGains();
     double* const out0 = run.outputs[0];
     double* const out1 = run.outputs[1];
     switch (run.mode) {
-    case LaneMode::kBoth: {
-        int j = begin;
-        if (wide) {
-            // Two stereo frames to a 256-bit register.
-            for (; j + 2 <= end; j += 2) {
-                const Quad sides =
-                    gains.Sides(TwoFrames(passInputs + j), TwoFrames(wet + j - begin));
-                out0[j] = sides[0];
-                out1[j] = sides[1];
-                out0[j + 1] = sides[2];
-                out1[j + 1] = sides[3];
-            }
-        }
-        for (; j < end; ++j) {
+    case LaneMode::kBoth:
+        for (int j = begin; j < end; ++j) {
             const Lanes sides = gains.Sides(passInputs[j], wet[j - begin]);
             out0[j] = sides[0];
             out1[j] = sides[1];
         }
         break;
-    }
     case LaneMode::kMono:
         for (int j = begin; j < end; ++j) {
             out0[j] = out1[j] = gains.Mono(passInputs[j][0], wet[j - begin][0]);

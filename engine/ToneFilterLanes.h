@@ -31,9 +31,9 @@ public:
     struct InputPairs {
         Quad last, beforeLast;
     };
-    TIDEWELL_WIDE_TARGET InputPairs PairsBefore(int t) const {
-        return InputPairs{TwoFrames(inputs + t + ToneFilter::kOrder - 2),
-                          TwoFrames(inputs + t + ToneFilter::kOrder - 3)};
+    void PairsBefore(int t, InputPairs& pairs) const {
+        LoadAt(inputs + t + ToneFilter::kOrder - 2, pairs.last);
+        LoadAt(inputs + t + ToneFilter::kOrder - 3, pairs.beforeLast);
     }
 
     // Samples t and t + 1 at once. The wide loops form both feed-forward sums in one 256-bit
@@ -51,13 +51,15 @@ public:
         SetInput(t + 1, second);
         const Quad newestPair = __builtin_shufflevector(first, second, 0, 1, 2, 3);
         const Quad middlePair = __builtin_shufflevector(pairs.last, newestPair, 2, 3, 4, 5);
-        Quad sums = SplatQuad(0.0);
+        Quad sums = Quad{0.0, 0.0, 0.0, 0.0};
         sums += wideB[0] * newestPair;
         sums += wideB[1] * middlePair;
         sums += wideB[2] * pairs.last;
         sums += wideB[3] * pairs.beforeLast;
         for (int i = 4; i <= ToneFilter::kOrder; ++i) {
-            sums += wideB[i] * TwoFrames(inputs + t + ToneFilter::kOrder - i);
+            Quad pair;
+            LoadAt(inputs + t + ToneFilter::kOrder - i, pair);
+            sums += wideB[i] * pair;
         }
         pairs = InputPairs{newestPair, middlePair};
         results[0] = Recur(t, Lanes{sums[0], sums[1]}, newest);

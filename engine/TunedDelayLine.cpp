@@ -35,21 +35,10 @@ const NoteTable& Notes() {
 // Crossfade length multiplier by row: low notes fade slower.
 const int kFadeScales[TunedDelayLine::kRowCount] = {16, 8, 4, 2, 1, 16, 16};
 
-// Neighbouring samples in the lanes of one vector, two or (in the wide copy's runs) four, loaded
-// and stored at any address; the load's width is that of its second argument. Lane-wise
-// operations are the scalar IEEE operations (no contraction into fused multiply-adds), so each
-// lane holds exactly the double that the sample-by-sample code computes.
-inline Lanes Load(const double* p, Lanes) {
-    Lanes v;
-    LoadAt(p, v);
-    return v;
-}
-
-TIDEWELL_WIDE_TARGET inline Quad Load(const double* p, Quad) {
-    Quad v;
-    LoadAt(p, v);
-    return v;
-}
+// Neighbouring samples in the lanes of one vector: two, or four in the wide copy's runs (Lanes.h
+// loads and stores them at any address). Lane-wise operations are the scalar IEEE operations (no
+// contraction into fused multiply-adds), so each lane holds exactly the double that the
+// sample-by-sample code computes.
 
 // A plain delay's stretch stores every input before it reads anything. Each sample reads the
 // input of delay - 1 samples earlier, which lies before the stretch or was stored at or before
@@ -86,7 +75,10 @@ inline void CombStretch(const double* r, double* w, const double* x, double* out
             }
         }
         for (; i + 4 <= n; i += 4) {
-            const Quad v = Load(r + i, Quad{}) * gain + Load(x + i, Quad{});
+            Quad read, in;
+            LoadAt(r + i, read);
+            LoadAt(x + i, in);
+            const Quad v = read * gain + in;
             StoreAt(w + i, v);
             if (copy) {
                 StoreAt(out + i, v);
@@ -94,7 +86,10 @@ inline void CombStretch(const double* r, double* w, const double* x, double* out
         }
     }
     auto pair = [&](int i) {
-        const Lanes v = Load(r + i, Lanes{}) * gain + Load(x + i, Lanes{});
+        Lanes read, in;
+        LoadAt(r + i, read);
+        LoadAt(x + i, in);
+        const Lanes v = read * gain + in;
         StoreAt(w + i, v);
         if (copy) {
             StoreAt(out + i, v);
@@ -251,23 +246,22 @@ void TunedDelayLine::FadeStretch(const double* x, double* out, int n, double* w[
     auto group = [&](int i, auto& inLanes, auto& outLanes) {
         typedef typename std::decay<decltype(inLanes)>::type V;
         constexpr int width = sizeof(V) / sizeof(double);
-        // Through the named types' helpers: deduction drops their alignment attribute.
-        auto load = [](const double* p) { return Load(p, V{}); };
-        auto store = [](double* p, V v) { StoreAt(p, v); };
-        const V in = load(x + i);
-        V heard, faded;
+        V in, heard, faded;
+        LoadAt(x + i, in);
         if (comb) {
-            heard = load(rc + i) * gain + in;
-            faded = load(ro + i) * gain + in;
-            store(wc + i, heard);
-            store(wo + i, faded);
+            LoadAt(rc + i, heard);
+            LoadAt(ro + i, faded);
+            heard = heard * gain + in;
+            faded = faded * gain + in;
+            StoreAt(wc + i, heard);
+            StoreAt(wo + i, faded);
         } else {
-            store(wc + i, in);
-            store(wo + i, in);
-            heard = load(rc + i);
-            faded = load(ro + i);
+            StoreAt(wc + i, in);
+            StoreAt(wo + i, in);
+            LoadAt(rc + i, heard);
+            LoadAt(ro + i, faded);
         }
-        store(out + i, inLanes * heard + outLanes * faded);
+        StoreAt(out + i, inLanes * heard + outLanes * faded);
         for (int step = 0; step < width; ++step) {
             if (fadeOut) {
                 outLanes = outLanes - outStep;

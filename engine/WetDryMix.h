@@ -4,8 +4,8 @@
 
 namespace tidewell {
 
-// The dry/wet/width mix and the master volume, from a frame's input and wet values (one value,
-// a frame's lanes or two frames' lanes).
+// The dry/wet/width mix and the master volume, from a frame's input and wet values (one value or
+// a frame's lanes).
 struct WetDryMix {
     double dry = 1.0;
     double wet = 0.0;
@@ -28,15 +28,11 @@ struct WetDryMix {
         return (dry * input + wet * wetValue) * master;
     }
 
-    // Both outputs of stereo frames in lanes: each lane's own part plus the other lane's cross
+    // Both outputs of a stereo frame in lanes: each lane's own part plus the other lane's cross
     // part (out0 = own0 + cross1, out1 = own1 + cross0).
     Lanes Sides(Lanes input, Lanes wetValue) const {
         const Lanes cross = Cross(wetValue);
         return Own(input, wetValue) + __builtin_shufflevector(cross, cross, 1, 0);
-    }
-    TIDEWELL_WIDE_TARGET Quad Sides(Quad input, Quad wetValue) const {
-        const Quad cross = Cross(wetValue);
-        return Own(input, wetValue) + __builtin_shufflevector(cross, cross, 1, 0, 3, 2);
     }
 };
 

@@ -16,9 +16,8 @@ bool SameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// The wide form, compiled as the wide loops compile it (through pointers: a 256-bit value passed
-// between wide and baseline code changes registers.)
-TIDEWELL_WIDE_TARGET void SaturateWide(const Quad* input, Quad* result) {
+// The lanes as the wide loops compile them.
+TIDEWELL_WIDE_TARGET void SaturateWide(const Lanes* input, Lanes* result) {
     *result = SoftSaturate(*input);
 }
 
@@ -45,15 +44,12 @@ TEST(SoftSaturateLanes, GiveTheScalarBitsInEveryLaneForEveryKindOfInput) {
             const Lanes lanes = SoftSaturate(Lanes{x, other});
             ExpectScalarSaturation(x, lanes[0]);
             ExpectScalarSaturation(other, lanes[1]);
-            // The wide form, with the pair in both halves in either order.
             if (CpuRunsWideVectors()) {
-                const Quad in = Quad{other, x, x, other};
-                Quad wide;
+                const Lanes in = Lanes{other, x};
+                Lanes wide;
                 SaturateWide(&in, &wide);
                 ExpectScalarSaturation(other, wide[0]);
                 ExpectScalarSaturation(x, wide[1]);
-                ExpectScalarSaturation(x, wide[2]);
-                ExpectScalarSaturation(other, wide[3]);
             }
         }
     }
