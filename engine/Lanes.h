@@ -95,30 +95,53 @@ TIDEWELL_WIDE_TARGET inline void Interleave(const Quad& a, const Quad& b, Lanes*
     StoreAt(reinterpret_cast<double*>(frames + 2), __builtin_shufflevector(a, b, 2, 6, 3, 7));
 }
 
-inline double Abs(double x) {
-    return std::fabs(x);
+// The magnitude and the limits of the saturator, for one value, lanes and a Quad; written into a
+// result, as the 256-bit forms may not pass their values by value.
+inline void AbsInto(double x, double& magnitude) {
+    magnitude = std::fabs(x);
 }
 
-inline Lanes Abs(Lanes x) {
-    return reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(x) &
-                                   LaneBits{0x7fffffffffffffffLL, 0x7fffffffffffffffLL});
+inline void AbsInto(Lanes x, Lanes& magnitude) {
+    magnitude = reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(x) &
+                                        LaneBits{0x7fffffffffffffffLL, 0x7fffffffffffffffLL});
+}
+
+inline void AbsInto(const Quad& x, Quad& magnitude) {
+    typedef long long QuadBits __attribute__((vector_size(32)));
+    const long long mask = 0x7fffffffffffffffLL;
+    magnitude =
+        reinterpret_cast<Quad>(reinterpret_cast<QuadBits>(x) & QuadBits{mask, mask, mask, mask});
 }
 
 // Limits a value into -limit .. limit lane by lane; a NaN passes unchanged.
-inline double Limit(double x, double limit) {
-    return x >= limit ? limit : (x <= -limit ? -limit : x);
+inline void LimitInPlace(double& x, double limit) {
+    x = x >= limit ? limit : (x <= -limit ? -limit : x);
 }
 
-inline Lanes Limit(Lanes x, double limit) {
+inline void LimitInPlace(Lanes& x, double limit) {
 #if defined(__SSE2__)
     // maxpd and minpd return their second operand when either one is a NaN.
-    return _mm_min_pd(Splat(limit), _mm_max_pd(Splat(-limit), x));
+    x = _mm_min_pd(Splat(limit), _mm_max_pd(Splat(-limit), x));
 #else
     const LaneBits above = x >= limit;
     const LaneBits below = x <= -limit;
     const LaneBits inside = reinterpret_cast<LaneBits>(x) & ~(above | below);
-    return reinterpret_cast<Lanes>(inside | (above & reinterpret_cast<LaneBits>(Splat(limit))) |
-                                   (below & reinterpret_cast<LaneBits>(Splat(-limit))));
+    x = reinterpret_cast<Lanes>(inside | (above & reinterpret_cast<LaneBits>(Splat(limit))) |
+                                (below & reinterpret_cast<LaneBits>(Splat(-limit))));
+#endif
+}
+
+TIDEWELL_WIDE_TARGET inline void LimitInPlace(Quad& x, double limit) {
+#if TIDEWELL_WIDE_VECTORS
+    // As in the lanes: maxpd and minpd return their second operand when either one is a NaN.
+    x = _mm256_min_pd(_mm256_set1_pd(limit), _mm256_max_pd(_mm256_set1_pd(-limit), x));
+#else
+    // Without 256-bit instructions, as two pairs of lanes.
+    Lanes low = Lanes{x[0], x[1]};
+    Lanes high = Lanes{x[2], x[3]};
+    LimitInPlace(low, limit);
+    LimitInPlace(high, limit);
+    x = Quad{low[0], low[1], high[0], high[1]};
 #endif
 }
 

@@ -352,12 +352,12 @@ void TidewellProcessor::RunStretch(const WetRun& run, RunStages& stages, int beg
     }
     LineOutputs outputsAt[kChannelCount];
     RunFirstBank<wide>(run, x0, x1, count, outputsAt);
-    SumAndSaturate(outputsAt[0], outputsAt[run.both ? 1 : 0], count);
+    SumAndSaturate<wide>(outputsAt[0], outputsAt[run.both ? 1 : 0], count);
     if (networks[run.channels[0]].TimeMode() >= 1) {
         RunSecondBank<wide>(run, stages.highPass, count);
     }
     RunToneFilter<wide>(run, stages, begin, end, count, leadingFrames);
-    MixOutputs(run, begin, end, rateFactor > 1 ? hostWet + begin : wetValues);
+    MixOutputs<wide>(run, begin, end, rateFactor > 1 ? hostWet + begin : wetValues);
 }
 
 int TidewellProcessor::Decimate(const WetRun& run, RunStages& stages, int begin, int end) {
@@ -406,23 +406,29 @@ void TidewellProcessor::RunFirstBank(const WetRun& run, const double* x0, const 
     }
 }
 
+template <bool wide>
 void TidewellProcessor::SumAndSaturate(const LineOutputs& first, const LineOutputs& second,
                                        int count) {
-    // Each channel's four lines summed in line order, scaled and saturated, two neighbouring
-    // samples at a time; then crossed into lanes. No state: the processor overlaps the
-    // iterations freely.
+    // Each channel's four lines summed in line order, scaled and saturated, a vector of
+    // neighbouring samples at a time; then crossed into lanes. No state: the processor
+    // overlaps the iterations freely.
+    typedef typename SampleVector<wide>::Type Vector;
+    constexpr int width = sizeof(Vector) / sizeof(double);
     int t = 0;
-    for (; t + 2 <= count; t += 2) {
-        Lanes a = Splat(0.0);
-        Lanes b = Splat(0.0);
+    for (; t + width <= count; t += width) {
+        Vector a = Vector{};
+        Vector b = Vector{};
         for (int k = 0; k < ResonatorNetwork::kLineCount; ++k) {
-            Lanes line;
+            Vector line;
             LoadAt(first[k] + t, line);
             a = a + line;
             LoadAt(second[k] + t, line);
             b = b + line;
         }
-        Interleave(SoftSaturate(0.25 * a), SoftSaturate(0.25 * b), lineSums + t);
+        Vector saturatedA, saturatedB;
+        SoftSaturateInto(0.25 * a, saturatedA);
+        SoftSaturateInto(0.25 * b, saturatedB);
+        Interleave(saturatedA, saturatedB, lineSums + t);
     }
     for (; t < count; ++t) {
         Lanes sum = Splat(0.0);
@@ -539,18 +545,35 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
     stages.toneSamples = first + count;
 }
 
+template <bool wide>
 void TidewellProcessor::MixOutputs(const WetRun& run, int begin, int end, const Lanes* wet) {
     const WetDryMix gains = MixGains();
     double* const out0 = run.outputs[0];
     double* const out1 = run.outputs[1];
     switch (run.mode) {
-    case LaneMode::kBoth:
-        for (int j = begin; j < end; ++j) {
-            const Lanes sides = gains.Sides(passInputs[j], wet[j - begin]);
+    case LaneMode::kBoth: {
+        int j = begin;
+        if (wide) {
+            // Two stereo frames to a 256-bit register.
+            for (; j + 2 <= end; j += 2) {
+                Quad input, wetPair, sides;
+                LoadAt(passInputs + j, input);
+                LoadAt(wet + (j - begin), wetPair);
+                gains.Sides(input, wetPair, sides);
+                out0[j] = sides[0];
+                out1[j] = sides[1];
+                out0[j + 1] = sides[2];
+                out1[j + 1] = sides[3];
+            }
+        }
+        for (; j < end; ++j) {
+            Lanes sides;
+            gains.Sides(passInputs[j], wet[j - begin], sides);
             out0[j] = sides[0];
             out1[j] = sides[1];
         }
         break;
+    }
     case LaneMode::kMono:
         for (int j = begin; j < end; ++j) {
             out0[j] = out1[j] = gains.Mono(passInputs[j][0], wet[j - begin][0]);

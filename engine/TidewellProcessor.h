@@ -155,6 +155,7 @@ private:
     void RunFirstBank(const WetRun& run, const double* x0, const double* x1, int count,
                       LineOutputs outputsAt[kChannelCount]);
     // The line sums, scaled and saturated, into lineSums.
+    template <bool wide>
     void SumAndSaturate(const LineOutputs& first, const LineOutputs& second, int count);
     // The high-pass and the second bank, into wetValues.
     template <bool wide>
@@ -165,6 +166,7 @@ private:
     void RunToneFilter(const WetRun& run, RunStages& stages, int begin, int end, int count,
                        int leadingFrames);
     // The mix of frames begin .. end - 1, whose wet values start at wet.
+    template <bool wide>
     void MixOutputs(const WetRun& run, int begin, int end, const Lanes* wet);
 
     int FirstBankRow() const;

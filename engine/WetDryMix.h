@@ -4,8 +4,8 @@
 
 namespace tidewell {
 
-// The dry/wet/width mix and the master volume, from a frame's input and wet values (one value or
-// a frame's lanes).
+// The dry/wet/width mix and the master volume, from a frame's input and wet values: one value,
+// a frame's lanes or (in the wide loops) two frames' lanes.
 struct WetDryMix {
     double dry = 1.0;
     double wet = 0.0;
@@ -14,25 +14,42 @@ struct WetDryMix {
     double master = 1.0;
 
     // "Stereo Switch" on: a side's own part and the part of its wet signal that goes across.
+    // Written into a result, as the 256-bit form may not pass its values by value.
     template <typename Value>
-    Value Own(Value input, Value wetValue) const {
-        return (dry * input + wet * wetValue * ownWidth) * master;
+    void OwnInto(const Value& input, const Value& wetValue, Value& own) const {
+        own = (dry * input + wet * wetValue * ownWidth) * master;
     }
     template <typename Value>
-    Value Cross(Value wetValue) const {
-        return wetValue * wet * master * crossWidth;
+    void CrossInto(const Value& wetValue, Value& cross) const {
+        cross = wetValue * wet * master * crossWidth;
+    }
+    double Own(double input, double wetValue) const {
+        double own;
+        OwnInto(input, wetValue, own);
+        return own;
+    }
+    double Cross(double wetValue) const {
+        double cross;
+        CrossInto(wetValue, cross);
+        return cross;
     }
     // "Stereo Switch" off: the one channel, sent to both outputs.
-    template <typename Value>
-    Value Mono(Value input, Value wetValue) const {
+    double Mono(double input, double wetValue) const {
         return (dry * input + wet * wetValue) * master;
     }
 
-    // Both outputs of a stereo frame in lanes: each lane's own part plus the other lane's cross
+    // Both outputs of stereo frames in lanes: each lane's own part plus the other lane's cross
     // part (out0 = own0 + cross1, out1 = own1 + cross0).
-    Lanes Sides(Lanes input, Lanes wetValue) const {
-        const Lanes cross = Cross(wetValue);
-        return Own(input, wetValue) + __builtin_shufflevector(cross, cross, 1, 0);
+    template <typename Value>
+    void Sides(const Value& input, const Value& wetValue, Value& sides) const {
+        Value own, cross;
+        OwnInto(input, wetValue, own);
+        CrossInto(wetValue, cross);
+        if constexpr (sizeof(Value) == sizeof(Lanes)) {
+            sides = own + __builtin_shufflevector(cross, cross, 1, 0);
+        } else {
+            sides = own + __builtin_shufflevector(cross, cross, 1, 0, 3, 2);
+        }
     }
 };
 
