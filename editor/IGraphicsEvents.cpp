@@ -25,7 +25,9 @@ void IGraphics::ResetGesture() {
     mCaptureIndex = -1;
 }
 
-void IGraphics::OnMouseDown(int x, int y, const IMouseState& state) {
+void IGraphics::OnMouseDown(int windowX, int windowY, const IMouseState& state) {
+    const int x = ToLayout(windowX);
+    const int y = ToLayout(windowY);
     // Host values handed over since the last tick go first, so that a user change starts
     // from them and is not undone when the tick applies them later.
     ApplyPendingParams();
@@ -43,7 +45,7 @@ void IGraphics::OnMouseDown(int x, int y, const IMouseState& state) {
         if (param >= 0) {
             // The host's own menu for the parameter replaces the press.
             ResetGesture();
-            mPlugin->ShowHostParamMenu(param, x, y);
+            mPlugin->ShowHostParamMenu(param, windowX, windowY);
             return;
         }
     } else if (mPlugin != nullptr && param >= 0) {
@@ -52,7 +54,9 @@ void IGraphics::OnMouseDown(int x, int y, const IMouseState& state) {
     control->OnMouseDown(x, y, state);
 }
 
-void IGraphics::OnMouseUp(int x, int y, const IMouseState& state) {
+void IGraphics::OnMouseUp(int windowX, int windowY, const IMouseState& state) {
+    const int x = ToLayout(windowX);
+    const int y = ToLayout(windowY);
     // Host values handed over since the last tick go first, so that a user change starts
     // from them and is not undone when the tick applies them later.
     ApplyPendingParams();
@@ -68,7 +72,9 @@ void IGraphics::OnMouseUp(int x, int y, const IMouseState& state) {
     }
 }
 
-void IGraphics::OnMouseDrag(int x, int y, const IMouseState& state) {
+void IGraphics::OnMouseDrag(int windowX, int windowY, const IMouseState& state) {
+    const int x = ToLayout(windowX);
+    const int y = ToLayout(windowY);
     // Host values handed over since the last tick go first, so that a user change starts
     // from them and is not undone when the tick applies them later.
     ApplyPendingParams();
@@ -86,7 +92,9 @@ void IGraphics::OnMouseDrag(int x, int y, const IMouseState& state) {
     control->OnMouseDrag(x, y, dX, dY, state);
 }
 
-bool IGraphics::OnMouseDblClick(int x, int y, const IMouseState& state) {
+bool IGraphics::OnMouseDblClick(int windowX, int windowY, const IMouseState& state) {
+    const int x = ToLayout(windowX);
+    const int y = ToLayout(windowY);
     // Host values handed over since the last tick go first, so that a user change starts
     // from them and is not undone when the tick applies them later.
     ApplyPendingParams();
@@ -107,7 +115,9 @@ bool IGraphics::OnMouseDblClick(int x, int y, const IMouseState& state) {
     return false;
 }
 
-void IGraphics::OnMouseWheel(int x, int y, const IMouseState& state, int notches) {
+void IGraphics::OnMouseWheel(int windowX, int windowY, const IMouseState& state, int notches) {
+    const int x = ToLayout(windowX);
+    const int y = ToLayout(windowY);
     // Host values handed over since the last tick go first, so that a user change starts
     // from them and is not undone when the tick applies them later.
     ApplyPendingParams();
@@ -118,7 +128,9 @@ void IGraphics::OnMouseWheel(int x, int y, const IMouseState& state, int notches
     }
 }
 
-bool IGraphics::OnMouseOver(int x, int y, const IMouseState& state) {
+bool IGraphics::OnMouseOver(int windowX, int windowY, const IMouseState& state) {
+    const int x = ToLayout(windowX);
+    const int y = ToLayout(windowY);
     if (!mHandleMouseOver) {
         return false;
     }
@@ -157,7 +169,9 @@ void IGraphics::OnMouseOut() {
     mMouseOverIndex = -1;
 }
 
-bool IGraphics::OnKeyDown(int x, int y, IKeyCode key) {
+bool IGraphics::OnKeyDown(int windowX, int windowY, IKeyCode key) {
+    const int x = ToLayout(windowX);
+    const int y = ToLayout(windowY);
     // Host values handed over since the last tick go first, so that a user change starts
     // from them and is not undone when the tick applies them later.
     ApplyPendingParams();
