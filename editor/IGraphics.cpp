@@ -23,6 +23,7 @@ IGraphics::~IGraphics() {
     mKeyCatcher = nullptr;
     mControls.Clear();
     DeleteSurface();
+    delete mReadout;
     delete[] mPending;
 }
 
@@ -172,6 +173,11 @@ void IGraphics::InsertBackground(IControl* control) {
     }
 }
 
+void IGraphics::SetValueReadout(IValueReadout* readout) {
+    delete mReadout;
+    mReadout = readout;
+}
+
 void IGraphics::SetKeyCatcher(IControl* control) {
     delete mKeyCatcher;
     mKeyCatcher = control;
@@ -303,6 +309,7 @@ bool IGraphics::Paint(const IBounds& windowArea) {
         for (int i = 0; i < count; ++i) {
             mControls.Get(i)->MarkClean();
         }
+        DrawReadout(area);
         return PresentRect(windowArea);
     }
 
@@ -336,13 +343,30 @@ bool IGraphics::Paint(const IBounds& windowArea) {
             dirty->MarkClean();
         }
     }
+    DrawReadout(area);
     return PresentRect(windowArea);
+}
+
+void IGraphics::DrawReadout(const IBounds& area) {
+    if (mReadout == nullptr) {
+        return;
+    }
+    mDrawArea = area;
+    mReadout->Draw(*this);
+    mReadout->MarkClean();
 }
 
 bool IGraphics::CollectDirtyRect(IBounds& out) {
     ApplyPendingParams();
     out = IBounds();
     bool any = false;
+    if (mReadout != nullptr) {
+        mReadout->Tick();
+        if (mReadout->IsDirty()) {
+            out.Accumulate(mReadout->DirtyArea());
+            any = true;
+        }
+    }
     for (int i = 0; i < mControls.GetSize(); ++i) {
         IControl* control = mControls.Get(i);
         if (control->IsDirty()) {

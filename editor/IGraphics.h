@@ -6,6 +6,7 @@
 #include "editor/IGraphicsTypes.h"
 #include "editor/IPixelImage.h"
 #include "editor/IScaledImages.h"
+#include "editor/IValueReadout.h"
 #include "plugin/IHeapText.h"
 #include "plugin/IPlugEditor.h"
 #include "plugin/IPtrList.h"
@@ -98,6 +99,9 @@ public:
     void AddControl(IControl* control);
     // Puts the control at index 0, under all others.
     void InsertBackground(IControl* control);
+    // The value readout, drawn over every control; the editor owns it from now on.
+    void SetValueReadout(IValueReadout* readout);
+    const IValueReadout* ValueReadout() const { return mReadout; }
     // A strip of stacked frames from the module-wide image cache; pixels null when the image
     // could not be loaded.
     IBitmapInfo LoadImageStrip(int resourceId, const char* name, int frameCount);
@@ -221,6 +225,8 @@ protected:
 
 private:
     void ApplyScale(double factor);
+    // Draws the value readout over the controls, clipped to area (layout pixels).
+    void DrawReadout(const IBounds& area);
     void DrawScaledImage(const IBitmapInfo& image, const IBounds& dest, int sourceX, int sourceY,
                          const IBlend& blend);
     // The strip's 2x set from the module, or null when it has none of exactly twice the size.
@@ -229,6 +235,7 @@ private:
     double mScale = 1.0;
     bool mScaleFromHost = false;
     IScaledImages mScaledImages;
+    IValueReadout* mReadout = nullptr;
 
     // Hand-off from the audio thread. SetParamFromPlugin only stores the normalized value of
     // the parameter and then raises its flag (release); it never touches a control, locks or

@@ -50,6 +50,9 @@ void IGraphics::OnMouseDown(int windowX, int windowY, const IMouseState& state) 
         }
     } else if (mPlugin != nullptr && param >= 0) {
         mPlugin->BeginParamGesture(param);
+        if (mReadout != nullptr) {
+            mReadout->GestureBegan(control);
+        }
     }
     control->OnMouseDown(x, y, state);
 }
@@ -69,6 +72,9 @@ void IGraphics::OnMouseUp(int windowX, int windowY, const IMouseState& state) {
     control->OnMouseUp(x, y, state);
     if (mPlugin != nullptr && control->ParamIndex() >= 0) {
         mPlugin->EndParamGesture(control->ParamIndex());
+    }
+    if (mReadout != nullptr) {
+        mReadout->GestureEnded(mControls.Get(FindHit(x, y)));
     }
 }
 
@@ -125,14 +131,21 @@ void IGraphics::OnMouseWheel(int windowX, int windowY, const IMouseState& state,
     IControl* control = mControls.Get(target);
     if (control != nullptr) {
         control->OnMouseWheel(x, y, state, notches);
+        if (mReadout != nullptr) {
+            mReadout->Wheeled(control);
+        }
     }
 }
 
 bool IGraphics::OnMouseOver(int windowX, int windowY, const IMouseState& state) {
     const int x = ToLayout(windowX);
     const int y = ToLayout(windowY);
+    if (mReadout != nullptr && mCaptureIndex < 0) {
+        mReadout->PointerOver(mControls.Get(FindHit(x, y)));
+    }
+    // The readout needs to hear when the pointer leaves, hover tracking or not.
     if (!mHandleMouseOver) {
-        return false;
+        return mReadout != nullptr;
     }
     int target = mCaptureIndex;
     if (target < 0) {
@@ -163,6 +176,9 @@ bool IGraphics::OnMouseOver(int windowX, int windowY, const IMouseState& state) 
 }
 
 void IGraphics::OnMouseOut() {
+    if (mReadout != nullptr) {
+        mReadout->PointerLeft();
+    }
     for (int i = 0; i < mControls.GetSize(); ++i) {
         mControls.Get(i)->OnMouseOut();
     }

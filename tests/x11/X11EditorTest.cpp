@@ -39,6 +39,8 @@ constexpr Point kReverbVolumeKnob{212, 52};
 constexpr Point kReverbDepthKnob{292, 52};
 constexpr Point kStereoWidthKnob{132, 52};
 constexpr Point kBackground{6, 126};
+// A root position outside every host window.
+constexpr Point kParkedPointer{2000, 1000};
 
 TestDisplay& Screen() {
     static TestDisplay display;
@@ -167,6 +169,8 @@ protected:
     // the pictures differ.
     testing::AssertionResult WaitForPicture(const Session& session,
                                             const std::vector<double>& values) {
+        // The pointer leaves the editor, which then shows no value readout, as the reference.
+        Screen().MoveTo(kParkedPointer.x, kParkedPointer.y);
         const ScreenPicture reference = ReferencePicture(values, session.scale);
         if (loop->RunUntil([&] { return DifferingPixels(session.Picture(), reference) == 0; })) {
             return testing::AssertionSuccess();
