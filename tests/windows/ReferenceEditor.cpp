@@ -1,9 +1,9 @@
 #include "tests/windows/ReferenceEditor.h"
 
 #include "editor/IGraphicsOffscreen.h"
-#include "product/TidewellEditor.h"
 #include "plugin/IParamRecord.h"
 #include "plugin/IPlugBase.h"
+#include "product/TidewellEditor.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ public:
 
 } // namespace
 
-std::vector<uint32_t> ReferenceEditorPixels(const std::vector<double>& normalized) {
+std::vector<uint32_t> ReferenceEditorPixels(const std::vector<double>& normalized, double scale) {
     ReferencePlug plug;
     for (int i = 0; i < plug.NParams() && i < static_cast<int>(normalized.size()); ++i) {
         plug.GetParam(i)->SetFromNormalized(normalized[static_cast<size_t>(i)]);
@@ -35,6 +35,7 @@ std::vector<uint32_t> ReferenceEditorPixels(const std::vector<double>& normalize
                                             kTidewellEditorFramesPerSecond);
     BuildTidewellEditor(*graphics, plug);
     plug.AttachEditor(graphics);
+    graphics->SetContentScale(scale);
     graphics->PaintAll();
     std::vector<uint32_t> pixels;
     const IPixelImage* screen = graphics->Screen();
