@@ -47,8 +47,10 @@ TestDisplay& Screen() {
     return display;
 }
 
-// The editor drawn offscreen with the module's own pictures at these normalized values.
-ScreenPicture ReferencePicture(const std::vector<double>& normalized, double scale = 1.0) {
+// The editor drawn offscreen with the module's own pictures at these normalized values, with
+// the pointer resting at hover (layout pixels) when given.
+ScreenPicture ReferencePicture(const std::vector<double>& normalized, double scale = 1.0,
+                               const Point* hover = nullptr) {
     RecordingPlug plug;
     auto* editor = new IGraphicsOffscreen(&plug, kEditorWidth, kEditorHeight, 25);
     BuildTidewellEditor(*editor, plug);
@@ -59,6 +61,12 @@ ScreenPicture ReferencePicture(const std::vector<double>& normalized, double sca
     }
     editor->OpenWindow(nullptr);
     editor->Tick();
+    if (hover != nullptr) {
+        editor->OnMouseOver(editor->ToDevice(hover->x), editor->ToDevice(hover->y), IMouseState());
+        for (int tick = 0; tick < 100 && !editor->ValueReadout()->IsShown(); ++tick) {
+            editor->Tick();
+        }
+    }
     ScreenPicture picture;
     picture.width = editor->DeviceWidth();
     picture.height = editor->DeviceHeight();
@@ -668,6 +676,18 @@ TEST_F(X11Editor, ContentScaleWhileOpenResizesThroughTheFrameAndRepaints) {
     }
     EXPECT_EQ(s.frame->resizes.size(), 3u);
     scaling->release();
+}
+
+TEST_F(X11Editor, RestingThePointerOnAKnobShowsItsReadoutUntilThePointerLeaves) {
+    Session& s = Open(0);
+    ASSERT_TRUE(WaitForPicture(s, s.Values()));
+    Screen().MoveTo(kReverbDepthKnob.x, kReverbDepthKnob.y);
+    const ScreenPicture hovered = ReferencePicture(s.Values(), 1.0, &kReverbDepthKnob);
+    ASSERT_GT(DifferingPixels(hovered, ReferencePicture(s.Values())), 0) << "a label shows";
+    EXPECT_TRUE(loop->RunUntil([&] { return DifferingPixels(s.Picture(), hovered) == 0; }))
+        << DifferingPixels(s.Picture(), hovered) << " pixels differ";
+    EXPECT_EQ(s.handler->Calls().size(), 0u) << "hovering sends nothing";
+    ASSERT_TRUE(WaitForPicture(s, s.Values())) << "gone once the pointer left";
 }
 
 } // namespace
