@@ -211,21 +211,31 @@ Closeness Compare(const IPixelImage& a, const IPixelImage& b) {
     return c;
 }
 
+// A scale as the tool takes it, and the picture's size at it.
+struct ScaleCase {
+    const char* scale;
+    int width, height;
+};
+
+// The tool's picture at the scale, or null (with a failure) when it is not drawn at that size.
+std::unique_ptr<IPixelImage> DrawnAtScale(const TempFolder& folder, const char* scale,
+                                          const std::string& path, int width, int height) {
+    const ToolResult result =
+        RunTool(TIDEWELL_SNAPSHOT_BINARY, {"--scale", scale, path}, folder.Path());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    auto picture = ReadPng(path);
+    const bool sized = picture && picture->Width() == width && picture->Height() == height;
+    EXPECT_TRUE(sized) << "scale " << scale;
+    return sized ? std::move(picture) : nullptr;
+}
+
 TEST(SnapshotTool, ScalesOneAndTwoAreTheirStripSetsPixelForPixel) {
     TempFolder folder;
-    struct Case {
-        const char* scale;
-        int width, height;
-    } cases[] = {{"1", 665, 140}, {"2", 1330, 280}};
-    for (const Case& c : cases) {
+    const ScaleCase cases[] = {{"1", 665, 140}, {"2", 1330, 280}};
+    for (const ScaleCase& c : cases) {
         const std::string path = folder / (std::string("at") + c.scale + ".png");
-        const ToolResult result =
-            RunTool(TIDEWELL_SNAPSHOT_BINARY, {"--scale", c.scale, path}, folder.Path());
-        ASSERT_EQ(result.exitCode, 0) << result.err;
-        const auto picture = ReadPng(path);
+        const auto picture = DrawnAtScale(folder, c.scale, path, c.width, c.height);
         ASSERT_NE(picture, nullptr);
-        ASSERT_EQ(picture->Width(), c.width);
-        ASSERT_EQ(picture->Height(), c.height);
         const auto composed = ComposedEditor(c.scale[0] - '0');
         EXPECT_FALSE(Compare(*picture, *composed, 0, 0, 0, 0).outside) << c.scale;
     }
@@ -238,19 +248,11 @@ TEST(SnapshotTool, ScalesOneAndTwoAreTheirStripSetsPixelForPixel) {
 TEST(SnapshotTool, OtherScalesAreCloseToTheTwiceSizePictureResampled) {
     const auto composed = ComposedEditor(2);
     TempFolder folder;
-    struct Case {
-        const char* scale;
-        int width, height;
-    } cases[] = {{"1.5", 998, 210}, {"3", 1995, 420}};
-    for (const Case& c : cases) {
-        const std::string path = folder / "scaled.png";
-        const ToolResult result =
-            RunTool(TIDEWELL_SNAPSHOT_BINARY, {"--scale", c.scale, path}, folder.Path());
-        ASSERT_EQ(result.exitCode, 0) << result.err;
-        const auto picture = ReadPng(path);
+    const ScaleCase cases[] = {{"1.5", 998, 210}, {"3", 1995, 420}};
+    for (const ScaleCase& c : cases) {
+        const auto picture =
+            DrawnAtScale(folder, c.scale, folder / "scaled.png", c.width, c.height);
         ASSERT_NE(picture, nullptr);
-        ASSERT_EQ(picture->Width(), c.width);
-        ASSERT_EQ(picture->Height(), c.height);
         // The editor resamples each strip frame before composing; the reference resamples the
         // composed picture (an area average when it shrinks), so the two differ a little where
         // frames meet the background.
