@@ -15,8 +15,9 @@ public:
     // Creates the offscreen surface the editor draws into.
     virtual void PrepareSurface() = 0;
 
-    // What a host view needs (UI thread): the size in pixels, and the window embedded into a
-    // native parent window. Closing when no window is open does nothing.
+    // What a host view needs (UI thread): the size in window pixels (at the display scale),
+    // and the window embedded into a native parent window. Closing when no window is open does
+    // nothing.
     virtual int EditorWidth() const { return 0; }
     virtual int EditorHeight() const { return 0; }
     virtual void* OpenWindow(void* /*parent*/) { return nullptr; }
