@@ -3,6 +3,8 @@
 
 #include "tools/vst3host/PresetFiles.h"
 
+#include "public.sdk/source/vst/vstpresetfile.h"
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -64,7 +66,16 @@ protected:
 } // namespace
 
 TEST_F(PresetFiles, RoundTripIntoASecondLoadOfTheBundleKeepsEveryBit) {
-    const fs::path file = SaveWith(kOddValues, 1);
+    const fs::path both = SaveWith(kOddValues, 1);
+    // As a host that keeps only the component state writes it.
+    const fs::path componentOnly = folder.path / "component.vstpreset";
+    {
+        IBStream* stream = FileStream::open(componentOnly.string().c_str(), "wb");
+        ASSERT_NE(stream, nullptr);
+        EXPECT_TRUE(
+            PresetFile::savePreset(stream, FUID::fromTUID(instance->ClassInfo().cid), Component()));
+        stream->release();
+    }
 
     // A copy of the bundle is a module of its own, with instances of its own.
     const fs::path copy = folder.path / "Tidewell.vst3";
@@ -73,7 +84,8 @@ TEST_F(PresetFiles, RoundTripIntoASecondLoadOfTheBundleKeepsEveryBit) {
     std::unique_ptr<Vst3Module> second = Vst3Module::Load(copy.string(), error);
     ASSERT_NE(second, nullptr) << error;
     ASSERT_NE(second->Handle(), TidewellModule().Handle());
-    {
+    for (const fs::path& file : {both, componentOnly}) {
+        SCOPED_TRACE(file.filename().string());
         std::unique_ptr<PluginInstance> fresh = PluginInstance::Create(*second, nullptr, error);
         ASSERT_NE(fresh, nullptr) << error;
         ASSERT_TRUE(LoadPresetFile(*fresh, file.string(), error)) << error;
