@@ -44,6 +44,17 @@ double Output(ProcessBuffers& buffers, int channel, int frame) {
                                              : buffers.Output32(channel)[frame];
 }
 
+// Every output sample equals the input sample, as in a pass-through.
+void ExpectOutputIsInput(ProcessBuffers& buffers, int frames) {
+    for (int c = 0; c < buffers.OutputChannels(); ++c) {
+        for (int t = 0; t < frames; ++t) {
+            const bool wide = buffers.SampleSize() == kSample64;
+            ASSERT_EQ(Output(buffers, c, t), wide ? buffers.Input64(c)[t] : buffers.Input32(c)[t])
+                << c << ":" << t;
+        }
+    }
+}
+
 class Processing : public PluginFixture {
 protected:
     std::string BusName(BusDirection dir) {
@@ -155,11 +166,7 @@ TEST_F(Processing, BypassSurvivesANewSetupAndTheOutputIsTheInput) {
     Process(buffers, 256);
     EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0);
     EXPECT_EQ(State().bypass, 1);
-    for (int c = 0; c < 2; ++c) {
-        for (int t = 0; t < 256; ++t) {
-            ASSERT_EQ(buffers.Output32(c)[t], buffers.Input32(c)[t]) << c << ":" << t;
-        }
-    }
+    ExpectOutputIsInput(buffers, 256);
     EXPECT_EQ(Processor()->getTailSamples(), 480000u);
 }
 
@@ -176,11 +183,7 @@ TEST_F(Processing, ProjectSavedBypassedReopensBypassedAfterItsSetup) {
     FillInputs(buffers, 128);
     Process(buffers, 128);
     EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0);
-    for (int c = 0; c < 2; ++c) {
-        for (int t = 0; t < 128; ++t) {
-            ASSERT_EQ(buffers.Output64(c)[t], buffers.Input64(c)[t]) << c << ":" << t;
-        }
-    }
+    ExpectOutputIsInput(buffers, 128);
 }
 
 TEST_F(Processing, QueueValuesOutsideZeroToOneAreLimitedIntoIt) {
@@ -255,11 +258,7 @@ TEST_F(Processing, BypassNeedsMoreThanHalfAndPassesTheInputThrough) {
     EXPECT_NE(buffers.Output32(0)[100], buffers.Input32(0)[100]);
     ProcessPoint(buffers, kBypassId, 0.51);
     EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0);
-    for (int c = 0; c < 2; ++c) {
-        for (int t = 0; t < 256; ++t) {
-            ASSERT_EQ(buffers.Output32(c)[t], buffers.Input32(c)[t]) << c << ":" << t;
-        }
-    }
+    ExpectOutputIsInput(buffers, 256);
 }
 
 TEST_F(Processing, PresetValueZeroRestoresTheDefaultsAndOneSelectsNothing) {
