@@ -156,7 +156,12 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value) {
         SetBypassed(value > 0.5);
         return kResultOk;
     }
-    record->SetFromNormalized(HostNormalized(value));
+    // A host telling back a value it was told (a preset's, through a block's output changes)
+    // keeps the plain value bit for bit: its normalized form need not map back onto it exactly.
+    const double normalized = HostNormalized(value);
+    if (normalized != record->CurrentNormalized()) {
+        record->SetFromNormalized(normalized);
+    }
     return kResultOk;
 }
 

@@ -68,8 +68,8 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup) {
     if (!std::isfinite(setup.sampleRate) || setup.sampleRate <= 0.0) {
         return kResultFalse;
     }
-    // The bypass stays as the user set it: hosts set up processing again for an export, a new
-    // rate or a project load.
+    // The bypass is left as the user set it: hosts set up processing again for an export, a
+    // new rate or a project load.
     SetSampleRate(setup.sampleRate);
     SetMaxBlockSize(setup.maxSamplesPerBlock);
     OnReset();

@@ -234,7 +234,10 @@ TEST_F(Processing, PresetSelectedInABlockIsReportedInItsOutputChanges) {
             EXPECT_EQ(offset, 0);
             EXPECT_EQ(value, Controller()->getParamNormalized(queue->getParameterId()))
                 << c.program << " " << queue->getParameterId();
+            // As a host hands the block's output changes to the controller.
+            EXPECT_EQ(Controller()->setParamNormalized(queue->getParameterId(), value), kResultOk);
         }
+        EXPECT_EQ(State().plain, c.plain) << c.program << ", told back";
     }
 }
 
