@@ -2,6 +2,8 @@
 
 #include "editor/IPixelImage.h"
 
+namespace tidewell {
+
 // A decoded image strip. A value type: the pixels belong to the image cache, never to the
 // IBitmapInfo.
 struct IBitmapInfo {
@@ -16,3 +18,5 @@ struct IBitmapInfo {
 };
 
 constexpr int kHighResolutionIdOffset = 100;
+
+} // namespace tidewell

@@ -4,6 +4,8 @@
 #include "plugin/IHeapBuffer.h"
 #include "plugin/IHeapText.h"
 
+namespace tidewell {
+
 class IGraphics;
 class IPlugBase;
 
@@ -145,3 +147,5 @@ protected:
     IHeapText mTooltip;
     char mDisplayText[kDisplayTextSize] = {};
 };
+
+} // namespace tidewell

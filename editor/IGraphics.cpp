@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+namespace tidewell {
+
 IGraphics::IGraphics(IPlugBase* plugin, int width, int height, int framesPerSecond)
     : mPlugin(plugin), mWidth(width), mHeight(height), mFramesPerSecond(framesPerSecond) {
     const int nParams = plugin != nullptr ? plugin->NParams() : 0;
@@ -357,6 +359,9 @@ void IGraphics::DrawReadout(const IBounds& area) {
 }
 
 bool IGraphics::CollectDirtyRect(IBounds& out) {
+    if (mPlugin != nullptr) {
+        mPlugin->OnEditorTick();
+    }
     ApplyPendingParams();
     out = IBounds();
     bool any = false;
@@ -377,3 +382,5 @@ bool IGraphics::CollectDirtyRect(IBounds& out) {
     out = DeviceRect(out);
     return any;
 }
+
+} // namespace tidewell

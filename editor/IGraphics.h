@@ -13,6 +13,8 @@
 
 #include <atomic>
 
+namespace tidewell {
+
 class IParamRecord;
 class IPlugBase;
 
@@ -114,9 +116,9 @@ public:
                    const IBlend* blend = nullptr);
     // UI thread, when the window must be painted; area is in window pixels.
     bool Paint(const IBounds& area);
-    // UI thread, every timer tick. Applies the values handed over since the last tick, then
-    // gives the union of the dirty controls' rectangles in window pixels; false when none is
-    // dirty.
+    // UI thread, every timer tick. Lets the plug-in do its tick's work, applies the values
+    // handed over since the last tick, then gives the union of the dirty controls' rectangles
+    // in window pixels; false when none is dirty.
     bool CollectDirtyRect(IBounds& out);
     // UI thread. The first half of CollectDirtyRect.
     void ApplyPendingParams();
@@ -252,3 +254,5 @@ private:
     PendingParam* mPending = nullptr;
     int mNPending = 0;
 };
+
+} // namespace tidewell

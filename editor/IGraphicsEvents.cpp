@@ -3,6 +3,8 @@
 
 #include "plugin/IPlugBase.h"
 
+namespace tidewell {
+
 namespace {
 
 constexpr int kApiVst3 = 1;
@@ -199,3 +201,5 @@ bool IGraphics::OnKeyDown(int windowX, int windowY, IKeyCode key) {
     }
     return mKeyCatcher != nullptr && mKeyCatcher->OnKeyDown(x, y, key);
 }
+
+} // namespace tidewell

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstring>
 
+namespace tidewell {
+
 namespace {
 
 // The resolution the layout's own pixels are drawn for.
@@ -504,3 +506,5 @@ void IGraphicsWin::ForwardToHost(UINT message, WPARAM wParam, LPARAM lParam) {
         ::SendMessageA(top, message, wParam, lParam);
     }
 }
+
+} // namespace tidewell

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+namespace tidewell {
+
 namespace {
 
 // One output sample's taps along an axis: source positions (relative to the region) and their
@@ -136,3 +138,5 @@ IPixelImage* ResampleRegion(const IPixelImage& source, const IBounds& region, in
     }
     return out.release();
 }
+
+} // namespace tidewell

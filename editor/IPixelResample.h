@@ -3,6 +3,8 @@
 #include "editor/IGraphicsTypes.h"
 #include "editor/IPixelImage.h"
 
+namespace tidewell {
+
 // Resamples the region of source (left, top, right, bottom; clipped to the image) to a new
 // width x height image: an area average (box filter) along an axis that shrinks, bilinear
 // interpolation along one that grows, computed on alpha-weighted colour so that transparent
@@ -12,3 +14,5 @@
 // empty or the memory is not available.
 IPixelImage* ResampleRegion(const IPixelImage& source, const IBounds& region, int width,
                             int height);
+
+} // namespace tidewell

@@ -2,6 +2,8 @@
 
 #include "editor/IPixelResample.h"
 
+namespace tidewell {
+
 IScaledImages::~IScaledImages() {
     Clear();
 }
@@ -34,3 +36,5 @@ void IScaledImages::Clear() {
     }
     mEntries.clear();
 }
+
+} // namespace tidewell

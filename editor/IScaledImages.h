@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace tidewell {
+
 // One editor's pictures resampled for a display scale that no image set has: each entry is a
 // region of a source image (a strip's frame, or the visible part of the background) made to a
 // device size, resampled the first time it is drawn. Owned by the editor and used on the UI
@@ -34,3 +36,5 @@ private:
 
     std::vector<Entry> mEntries;
 };
+
+} // namespace tidewell

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace tidewell {
+
 namespace {
 
 constexpr int kLeftEndFrame = 0;
@@ -180,3 +182,5 @@ void IValueReadout::Draw(IGraphics& graphics) const {
         graphics.DrawImage(mGlyphs, cell, 0, FrameOffset(mGlyphs, frame + 1), &blend);
     }
 }
+
+} // namespace tidewell

@@ -3,6 +3,8 @@
 #include "editor/IBitmapInfo.h"
 #include "editor/IGraphicsTypes.h"
 
+namespace tidewell {
+
 class IControl;
 class IGraphics;
 class IPlugBase;
@@ -76,3 +78,5 @@ private:
     IBounds mBounds;
     IBounds mDirtyArea;
 };
+
+} // namespace tidewell

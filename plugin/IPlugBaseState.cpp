@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace tidewell {
+
 namespace {
 
 constexpr int kValueBytes = 8;
@@ -18,6 +20,14 @@ void EncodeDouble(double value, unsigned char* out) {
     for (int i = 0; i < kValueBytes; ++i) {
         out[i] = static_cast<unsigned char>(bits >> (8 * i));
     }
+}
+
+// False when the chunk could not grow by the value's bytes.
+bool AppendDouble(IStateChunk& chunk, double value) {
+    unsigned char bytes[kValueBytes];
+    EncodeDouble(value, bytes);
+    const int before = chunk.Size();
+    return chunk.AppendBytes(bytes, kValueBytes) == before + kValueBytes;
 }
 
 double DecodeDouble(const unsigned char* in) {
@@ -37,10 +47,7 @@ bool IPlugBase::SerializeParams(IStateChunk& chunk) {
     for (int i = 0; i < NParams(); ++i) {
         const IParamRecord* param = GetParam(i);
         const double value = param->Value();
-        unsigned char bytes[kValueBytes];
-        EncodeDouble(value, bytes);
-        const int before = chunk.Size();
-        if (chunk.AppendBytes(bytes, kValueBytes) != before + kValueBytes) {
+        if (!AppendDouble(chunk, value)) {
             return false;
         }
         TracePoint("IPlugBase::SerializeParams", __LINE__, "%d %s %f", i, param->Name(), value);
@@ -82,6 +89,25 @@ void IPlugBase::CaptureFreePreset() {
     }
 }
 
+bool IPlugBase::DefinePreset(const char* name, const double* plainValues) {
+    for (int i = 0; i < NPresets(); ++i) {
+        PresetRecord* preset = GetPreset(i);
+        if (preset->captured) {
+            continue;
+        }
+        for (int p = 0; p < NParams(); ++p) {
+            if (!AppendDouble(preset->chunk, plainValues[p])) {
+                preset->chunk.Clear();
+                return false;
+            }
+        }
+        preset->captured = true;
+        std::snprintf(preset->name, kPresetNameSize, "%s", name);
+        return true;
+    }
+    return false;
+}
+
 bool IPlugBase::SelectPreset(int index) {
     PresetRecord* preset = GetPreset(index);
     if (preset == nullptr) {
@@ -113,3 +139,5 @@ const char* IPlugBase::GetPresetName(int index) const {
     const PresetRecord* preset = GetPreset(index);
     return preset != nullptr ? preset->name : nullptr;
 }
+
+} // namespace tidewell

@@ -3,12 +3,16 @@
 #include "BuildSettings.h"
 #include "editor/IGraphics.h"
 #include "editor/PlatformGraphics.h"
-#include "product/TidewellEditor.h"
 #include "plugin/SafeConvert.h"
+#include "product/TidewellEditor.h"
+#include "product/TidewellPresets.h"
+
+namespace tidewell {
 
 namespace {
 
-constexpr int kPresetCount = 1;
+// The defaults first, so that preset 0 keeps its meaning, then the factory bank.
+constexpr int kPresetCount = 1 + kTidewellFactoryPresetCount;
 constexpr int kVersion = 0x300;
 constexpr int kApiVst3 = 1;
 
@@ -21,6 +25,9 @@ Tidewell::Tidewell()
     DeclareParameters();
     BuildEditor();
     CaptureFreePreset();
+    for (const TidewellPreset& preset : kTidewellFactoryPresets) {
+        DefinePreset(preset.name, preset.values);
+    }
 }
 
 Tidewell::~Tidewell() = default;
@@ -117,3 +124,5 @@ void Tidewell::ProcessBlock(double** inputs, double** outputs, int frames) {
     const bool secondInputMissing = NInChannels() < 2 || !IsInChannelConnected(1);
     processor.ProcessBlock(inputs, outputs, frames, secondInputMissing);
 }
+
+} // namespace tidewell

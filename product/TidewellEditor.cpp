@@ -8,6 +8,8 @@
 
 #include <new>
 
+namespace tidewell {
+
 namespace {
 
 enum TidewellImage {
@@ -87,3 +89,5 @@ void BuildTidewellEditor(IGraphics& graphics, IPlugBase& plug) {
     graphics.SetValueReadout(
         new (std::nothrow) IValueReadout(p, glyphs, graphics.Width(), graphics.FramesPerSecond()));
 }
+
+} // namespace tidewell

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace tidewell {
+
 class IPlugVST3;
 class IEditorEventLoop;
 
@@ -52,3 +54,5 @@ private:
     bool expectingResize = false;
     std::unique_ptr<IEditorEventLoop> eventLoop;
 };
+
+} // namespace tidewell

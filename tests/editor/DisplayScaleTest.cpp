@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace tidewell {
+
 namespace {
 
 // The fixture background, a knob on param 0 at (100, 20), a five-state switch on param 4 at
@@ -147,3 +149,5 @@ TEST(DisplayScaleSystem, TheSystemsScaleIsLimitedAndFollowedUntilTheHostGivesOne
 }
 
 } // namespace
+
+} // namespace tidewell

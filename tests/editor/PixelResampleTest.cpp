@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+namespace tidewell {
+
 namespace {
 
 std::unique_ptr<IPixelImage> Row(const std::vector<uint32_t>& pixels) {
@@ -80,3 +82,5 @@ TEST(PixelResample, OnlyTheRegionIsSampled) {
 }
 
 } // namespace
+
+} // namespace tidewell

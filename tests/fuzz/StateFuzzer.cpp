@@ -17,6 +17,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 namespace {
 
 constexpr int kParamCount = 8;
@@ -87,10 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default:
         break;
     }
-    if (route % 2 == 0) {
+    switch (route % 3) {
+    case 0:
         target.effect.Controller()->setState(&stream);
-    } else {
+        break;
+    case 1:
         target.effect.Component()->setState(&stream);
+        break;
+    default:
+        target.effect.Controller()->setComponentState(&stream);
+        break;
     }
 
     CheckWholeState(target);
@@ -107,3 +115,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace tidewell

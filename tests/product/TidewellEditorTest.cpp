@@ -10,6 +10,8 @@
 #include <cmath>
 #include <string>
 
+namespace tidewell {
+
 namespace {
 
 // The effect's editor over the fixture pictures, attached to a plug-in with the effect's
@@ -220,3 +222,5 @@ TEST_F(TidewellReadoutTest, TheWheelShowsItAtOnceAndTheLabelIsRepaintedWhereItWa
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -13,6 +13,8 @@
 #include "ToolRunner.h"
 #include "editor/PngDecoder.h"
 
+namespace tidewell {
+
 namespace {
 
 std::unique_ptr<IPixelImage> ReadPng(const std::string& path) {
@@ -327,3 +329,5 @@ TEST(SnapshotTool, BadParametersFailWithAMessageAndWriteNothing) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -12,6 +12,8 @@
 
 extern char** environ;
 
+namespace tidewell {
+
 // Runs a program with arguments, standard output and error captured through files in folder.
 struct ToolResult {
     int exitCode = -1; // -1 when it did not exit normally
@@ -59,3 +61,5 @@ inline ToolResult RunTool(const std::string& program, const std::vector<std::str
     ::unlink(errPath.c_str());
     return result;
 }
+
+} // namespace tidewell

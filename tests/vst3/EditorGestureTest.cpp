@@ -8,6 +8,9 @@
 #include "tools/vst3host/RecordingComponentHandler.h"
 
 using namespace Steinberg;
+
+namespace tidewell {
+
 using Kind = ComponentHandlerCall::Kind;
 
 namespace {
@@ -79,3 +82,5 @@ TEST_F(EditorGesture, SwitchClickStepsTheParameterAndRightClickAsksForTheHostMen
 }
 
 } // namespace
+
+} // namespace tidewell

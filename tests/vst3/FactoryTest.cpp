@@ -21,6 +21,8 @@ DEF_CLASS_IID(IPlugViewContentScaleSupport)
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 namespace {
 
 // The class id bytes as the SDK lays them out on Linux: each of the four words most
@@ -307,3 +309,5 @@ TEST_F(Instance, ReleasingEitherOfTwoViewsKeepsTheOtherUsable) {
     EXPECT_EQ(second->getSize(&rect), kResultOk);
     EXPECT_EQ(second->release(), 0u);
 }
+
+} // namespace tidewell

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+
+namespace tidewell {
 
 namespace {
 
@@ -39,6 +42,17 @@ void FillInputs(ProcessBuffers& buffers, int frames, int firstFrame = 0) {
 double Output(ProcessBuffers& buffers, int channel, int frame) {
     return buffers.SampleSize() == kSample64 ? buffers.Output64(channel)[frame]
                                              : buffers.Output32(channel)[frame];
+}
+
+// Every output sample equals the input sample, as in a pass-through.
+void ExpectOutputIsInput(ProcessBuffers& buffers, int frames) {
+    for (int c = 0; c < buffers.OutputChannels(); ++c) {
+        for (int t = 0; t < frames; ++t) {
+            const bool wide = buffers.SampleSize() == kSample64;
+            ASSERT_EQ(Output(buffers, c, t), wide ? buffers.Input64(c)[t] : buffers.Input32(c)[t])
+                << c << ":" << t;
+        }
+    }
 }
 
 class Processing : public PluginFixture {
@@ -139,15 +153,92 @@ TEST_F(Processing, SetupWithANonsenseRateIsRefusedAndChangesNothing) {
     }
 }
 
-TEST_F(Processing, NewSetupClearsTheBypassAndAdoptsTheRate) {
-    Start(2, kSample32, 512);
-    ProcessBuffers buffers(2, 2, 512, kSample32);
+TEST_F(Processing, BypassSurvivesANewSetupAndTheOutputIsTheInput) {
+    Start(2, kSample32, 256);
+    ProcessBuffers buffers(2, 2, 256, kSample32);
+    FillInputs(buffers, 256);
     ProcessPoint(buffers, kBypassId, 1.0);
-    ASSERT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0);
-    instance->StopProcessing();
-    Start(2, kSample32, 512, 96000.0);
-    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 0.0);
+    // As a validator or an export does it: off, set up again (offline, a new rate), on.
+    ASSERT_EQ(Component()->setActive(false), kResultOk);
+    ProcessSetup setup = MakeProcessSetup(96000.0, 256, kSample32, kOffline);
+    ASSERT_EQ(Processor()->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(Component()->setActive(true), kResultOk);
+    Process(buffers, 256);
+    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0);
+    EXPECT_EQ(State().bypass, 1);
+    ExpectOutputIsInput(buffers, 256);
     EXPECT_EQ(Processor()->getTailSamples(), 480000u);
+}
+
+TEST_F(Processing, ProjectSavedBypassedReopensBypassedAfterItsSetup) {
+    Automate(kBypassId, 1.0);
+    MemoryStream saved;
+    ASSERT_EQ(Controller()->getState(&saved), kResultOk);
+
+    Renew();
+    saved.Rewind();
+    ASSERT_EQ(Controller()->setState(&saved), kResultOk);
+    Start(2, kSample64, 128, 48000.0);
+    ProcessBuffers buffers(2, 2, 128, kSample64);
+    FillInputs(buffers, 128);
+    Process(buffers, 128);
+    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0);
+    ExpectOutputIsInput(buffers, 128);
+}
+
+TEST_F(Processing, QueueValuesOutsideZeroToOneAreLimitedIntoIt) {
+    Start(2, kSample32, 256);
+    ProcessBuffers buffers(2, 2, 256, kSample32);
+    FillInputs(buffers, 256);
+    ProcessPoint(buffers, kMixId, -1e300);
+    EXPECT_DOUBLE_EQ(State().plain[kMixId], 0.0);
+    ProcessPoint(buffers, kReverbDepthId, -4.0);
+    EXPECT_DOUBLE_EQ(State().plain[kReverbDepthId], 10.0);
+    ProcessPoint(buffers, kMasterVolumeId, 1e300);
+    EXPECT_DOUBLE_EQ(State().plain[kMasterVolumeId], 310.0);
+    ProcessPoint(buffers, kMixId, 1e300);
+    for (int c = 0; c < 2; ++c) {
+        for (int t = 0; t < 256; ++t) {
+            ASSERT_TRUE(std::isfinite(buffers.Output32(c)[t])) << c << ":" << t;
+        }
+    }
+}
+
+TEST_F(Processing, PresetSelectedInABlockIsReportedInItsOutputChanges) {
+    Start(2, kSample32, 64);
+    ProcessBuffers buffers(2, 2, 64, kSample32);
+    struct Case {
+        int program;
+        std::vector<double> plain;
+    };
+    const Case cases[] = {
+        {1, {45.0, 100.0, 110.0, 85.0, 0.0, 1.0, 30.0, 0.0}},  // "Deep Low Ring"
+        {4, {100.0, 100.0, 120.0, 75.0, 2.0, 1.0, 50.0, 2.0}}, // "Wide Wet Send"
+        {0, {30.0, 110.0, 90.0, 30.0, 2.0, 1.0, 30.0, 0.0}},   // the defaults
+    };
+    for (const Case& c : cases) {
+        ParameterChanges in;
+        in.AddPoint(kPresetId, 0, c.program / 9.0);
+        ParameterChanges out;
+        ProcessData& data = buffers.Prepare(64, &in);
+        data.outputParameterChanges = &out;
+        ASSERT_EQ(Processor()->process(data), kResultOk);
+        EXPECT_EQ(State().plain, c.plain) << c.program;
+        EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kPresetId), c.program / 9.0);
+        ASSERT_EQ(out.getParameterCount(), static_cast<int32>(kEffectParamCount)) << c.program;
+        for (int32 q = 0; q < out.getParameterCount(); ++q) {
+            IParamValueQueue* queue = out.getParameterData(q);
+            int32 offset = -1;
+            ParamValue value = -1.0;
+            ASSERT_EQ(queue->getPoint(queue->getPointCount() - 1, offset, value), kResultOk);
+            EXPECT_EQ(offset, 0);
+            EXPECT_EQ(value, Controller()->getParamNormalized(queue->getParameterId()))
+                << c.program << " " << queue->getParameterId();
+            // As a host hands the block's output changes to the controller.
+            EXPECT_EQ(Controller()->setParamNormalized(queue->getParameterId(), value), kResultOk);
+        }
+        EXPECT_EQ(State().plain, c.plain) << c.program << ", told back";
+    }
 }
 
 TEST_F(Processing, OnlyTheLastPointOfAQueueCounts) {
@@ -170,11 +261,7 @@ TEST_F(Processing, BypassNeedsMoreThanHalfAndPassesTheInputThrough) {
     EXPECT_NE(buffers.Output32(0)[100], buffers.Input32(0)[100]);
     ProcessPoint(buffers, kBypassId, 0.51);
     EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0);
-    for (int c = 0; c < 2; ++c) {
-        for (int t = 0; t < 256; ++t) {
-            ASSERT_EQ(buffers.Output32(c)[t], buffers.Input32(c)[t]) << c << ":" << t;
-        }
-    }
+    ExpectOutputIsInput(buffers, 256);
 }
 
 TEST_F(Processing, PresetValueZeroRestoresTheDefaultsAndOneSelectsNothing) {
@@ -394,3 +481,48 @@ TEST_F(Processing, RingingHasDiedAwayBeforeTheReportedTailEnds) {
         EXPECT_LT(end, peak * 1e-6) << "-120 dB not reached";
     }
 }
+
+// The bits of a fixed render: sawtooth chords (exact arithmetic, no library functions) through
+// the ringing settings, at a host rate the wet path runs at and at one it decimates from, as one
+// 64-bit FNV-1a hash. The same on every platform and instruction-set copy (the Windows module
+// under Wine runs this test too); it changes only when the sound is meant to change.
+TEST_F(Processing, RendersTheSameBitsOnEveryPlatform) {
+    constexpr int kBlock = 512;
+    const struct {
+        double sampleRate;
+        std::uint64_t fingerprint;
+    } cases[] = {{48000.0, 0x86ea3d5a61098733ull}, {96000.0, 0x753e24d3128fa13full}};
+    for (const auto& c : cases) {
+        Renew();
+        Start(2, kSample64, kBlock, c.sampleRate);
+        Automate(kReverbDepthId, 0.9);
+        Automate(kReverbTimeId, 0.5);
+        Automate(kMixId, 0.6);
+        ProcessBuffers buffers(2, 2, kBlock, kSample64);
+        std::uint64_t hash = 0xcbf29ce484222325ull;
+        const int periods[2][3] = {{109, 137, 163}, {218, 274, 326}};
+        for (int block = 0; block < 200; ++block) {
+            for (int ch = 0; ch < 2; ++ch) {
+                for (int t = 0; t < kBlock; ++t) {
+                    const int frame = block * kBlock + t;
+                    double sum = 0.0;
+                    for (int period : periods[(frame / 30000) % 2]) {
+                        sum += static_cast<double>((frame + ch * 17) % period) / period - 0.5;
+                    }
+                    buffers.Input64(ch)[t] = frame < 80000 ? 0.3 * sum : 0.0;
+                }
+            }
+            Process(buffers, kBlock);
+            for (int ch = 0; ch < 2; ++ch) {
+                for (int t = 0; t < kBlock; ++t) {
+                    std::uint64_t bits;
+                    std::memcpy(&bits, &buffers.Output64(ch)[t], sizeof bits);
+                    hash = (hash ^ bits) * 0x100000001b3ull;
+                }
+            }
+        }
+        EXPECT_EQ(hash, c.fingerprint) << std::hex << "0x" << hash << " at " << c.sampleRate;
+    }
+}
+
+} // namespace tidewell

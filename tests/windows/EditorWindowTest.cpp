@@ -26,6 +26,9 @@ DEF_CLASS_IID(IPlugViewContentScaleSupport)
 } // namespace Steinberg
 
 using namespace Steinberg;
+
+namespace tidewell {
+
 using Kind = ComponentHandlerCall::Kind;
 
 namespace {
@@ -496,3 +499,5 @@ TEST_F(EditorWindow, AtFactorTwoTheWindowIsTwiceTheSizeShowsThe2xPictureAndKeeps
     EXPECT_NEAR(editor.Normalized(knob.paramId), before + 16.0 / 256.0 + 0.01, 1e-9);
     scaling->release();
 }
+
+} // namespace tidewell

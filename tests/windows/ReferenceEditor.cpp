@@ -5,6 +5,8 @@
 #include "plugin/IPlugBase.h"
 #include "product/TidewellEditor.h"
 
+namespace tidewell {
+
 namespace {
 
 // The effect's eight parameters on a bare core, without the effect and the adapter.
@@ -49,3 +51,5 @@ std::vector<uint32_t> ReferenceEditorPixels(const std::vector<double>& normalize
     }
     return pixels;
 }
+
+} // namespace tidewell

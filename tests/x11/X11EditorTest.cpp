@@ -19,6 +19,9 @@
 #include <memory>
 
 using namespace Steinberg;
+
+namespace tidewell {
+
 using Kind = ComponentHandlerCall::Kind;
 
 namespace {
@@ -691,3 +694,5 @@ TEST_F(X11Editor, RestingThePointerOnAKnobShowsItsReadoutUntilThePointerLeaves) 
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace tidewell {
+
 namespace {
 
 std::string Lowered(std::string text) {
@@ -232,3 +234,5 @@ bool AudioFileWriter::Commit(std::string& error) {
     tempPath.clear();
     return MoveIntoPlace(temp, finalPath, error);
 }
+
+} // namespace tidewell

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace tidewell {
+
 namespace {
 
 std::string FolderOf(const std::string& path) {
@@ -128,3 +130,5 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
     }
     return true;
 }
+
+} // namespace tidewell

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace tidewell {
+
 // One "--param KEY=VALUE": KEY is a parameter's name or its id (decimal or 0x hex); the value
 // is a plain value, already checked to be a finite number.
 struct ParamAssignment {
@@ -23,6 +25,7 @@ struct RenderOptions {
     double tailSeconds = 0.0;
     std::string saveStatePath;
     std::string loadStatePath;
+    std::string presetPath;
     bool showHelp = false;
 
     bool Renders() const { return !inputPath.empty(); }
@@ -45,3 +48,5 @@ std::string RenderUsage(const std::string& defaultPluginPath);
 
 // Reads a whole text as a finite decimal number (leading and trailing blanks allowed).
 bool ParseFiniteNumber(const std::string& text, double& value);
+
+} // namespace tidewell

@@ -10,6 +10,8 @@
 #define TIDEWELL_DEFAULT_BUNDLE "Tidewell.vst3"
 #endif
 
+using namespace tidewell;
+
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     RenderOptions options;
