@@ -500,4 +500,36 @@ TEST_F(EditorWindow, AtFactorTwoTheWindowIsTwiceTheSizeShowsThe2xPictureAndKeeps
     scaling->release();
 }
 
+TEST_F(EditorWindow, WithoutAHostFactorTheWindowFollowsTheSystemsDpiChanges) {
+    EmbeddedEditor editor;
+    editor.Frame().MoveTo(0, 0);
+    editor.Frame().SizeTo(1400, 380);
+    ASSERT_TRUE(editor.Attach());
+    const auto clientWidth = [&editor] {
+        RECT client;
+        ::GetClientRect(editor.Window(), &client);
+        return client.right - client.left;
+    };
+    EXPECT_EQ(clientWidth(), kEditorWidth) << "96 dpi";
+    constexpr UINT kDpiChanged = 0x02E0;
+    editor.Post(kDpiChanged, MAKEWPARAM(192, 192), 0);
+    EXPECT_EQ(clientWidth(), 2 * kEditorWidth);
+    ViewRect size;
+    ASSERT_EQ(editor.View()->getSize(&size), kResultOk);
+    EXPECT_EQ(size.getHeight(), 2 * kEditorHeight);
+    ASSERT_TRUE(editor.Settle());
+
+    // Once the host gives a factor, it wins.
+    IPlugViewContentScaleSupport* scaling = nullptr;
+    ASSERT_EQ(editor.View()->queryInterface(IPlugViewContentScaleSupport::iid,
+                                            reinterpret_cast<void**>(&scaling)),
+              kResultOk);
+    ASSERT_EQ(scaling->setContentScaleFactor(1.0f), kResultTrue);
+    EXPECT_EQ(clientWidth(), kEditorWidth);
+    editor.Post(kDpiChanged, MAKEWPARAM(144, 144), 0);
+    EXPECT_EQ(clientWidth(), kEditorWidth);
+    scaling->release();
+    ExpectShows(editor);
+}
+
 } // namespace tidewell
