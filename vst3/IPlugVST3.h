@@ -123,11 +123,13 @@ public:
                                                      Steinberg::IBStream* data) override;
 
     // --- Core operations that talk to the host ---
-    // UI thread. Adapter side of an editor gesture.
+    // UI thread. Adapter side of an editor gesture: the host's beginEdit, unless the
+    // parameter's edit is already open.
     void BeginParamGesture(int paramIndex) override;
-    // UI thread, lock held by SetParamFromEditor.
+    // UI thread, lock held by SetParamFromEditor. Outside an open edit the value is an edit of
+    // its own (beginEdit, performEdit, endEdit).
     void SendParamToHost(int paramIndex, double normalized) override;
-    // UI thread.
+    // UI thread. The host's endEdit of the open edit; nothing when none is open.
     void EndParamGesture(int paramIndex) override;
     // UI thread. The host's context menu for a parameter, over the first view.
     void ShowHostParamMenu(int paramIndex, int x, int y) override;
@@ -171,4 +173,6 @@ private:
     // Host buffer pointers moved to the start of a chunk; sized for the core's channels.
     std::vector<float*> chunkFloats;
     std::vector<double*> chunkDoubles;
+    // Per parameter: the host was told of an edit's start and not yet of its end. UI thread.
+    std::vector<bool> openEdits;
 };
