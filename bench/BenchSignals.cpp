@@ -5,6 +5,8 @@
 
 #include <sndfile.h>
 
+namespace tidewell {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -99,3 +101,5 @@ bool ReadStereoFile(const std::string& path, BenchSignal& signal, double& sample
     sampleRate = info.samplerate;
     return true;
 }
+
+} // namespace tidewell

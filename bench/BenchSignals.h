@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace tidewell {
+
 // Stereo test inputs for the cost measurements, generated deterministically.
 struct BenchSignal {
     std::vector<float> left, right;
@@ -22,3 +24,5 @@ BenchSignal MakeSignal(SignalKind kind, double sampleRate, double seconds);
 // A stereo file through libsndfile; false with a message on failure.
 bool ReadStereoFile(const std::string& path, BenchSignal& signal, double& sampleRate,
                     std::string& error);
+
+} // namespace tidewell

@@ -9,6 +9,8 @@
 #include "engine/CpuFeatures.h"
 #include "engine/TunedDelayLine.h"
 
+namespace tidewell {
+
 namespace {
 
 constexpr int kPass = 256;
@@ -57,5 +59,7 @@ void RunLine(benchmark::State& state) {
 BENCHMARK(RunLine)->ArgNames({"comb", "fading", "wide"})->ArgsProduct({{1, 0}, {0, 1}, {0, 1}});
 
 } // namespace
+
+} // namespace tidewell
 
 BENCHMARK_MAIN();

@@ -11,6 +11,8 @@
 
 #include "engine/TidewellProcessor.h"
 
+namespace tidewell {
+
 namespace {
 
 // The monotonic clock: on a pinned, otherwise idle core the thread's CPU time, read for tens of
@@ -108,5 +110,7 @@ void Grid(benchmark::internal::Benchmark* b) {
 BENCHMARK(ProcessBlock)->Apply(Grid)->MinTime(0.3)->UseRealTime();
 
 } // namespace
+
+} // namespace tidewell
 
 BENCHMARK_MAIN();

@@ -12,6 +12,8 @@
 
 #include "bench/PluginSession.h"
 
+namespace tidewell {
+
 namespace {
 
 bool Parse(const char* text, const char* const names[3], int& index) {
@@ -25,6 +27,10 @@ bool Parse(const char* text, const char* const names[3], int& index) {
 }
 
 } // namespace
+
+} // namespace tidewell
+
+using namespace tidewell;
 
 int main(int argc, char** argv) {
     const char* const signals[3] = {"noise", "music", "silence"};

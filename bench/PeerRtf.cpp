@@ -8,6 +8,8 @@
 
 #include "bench/PluginSession.h"
 
+using namespace tidewell;
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s INPUT.wav [BLOCK=512] [BITS=32]\n", argv[0]);

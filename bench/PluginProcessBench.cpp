@@ -23,6 +23,8 @@
 
 #include "bench/PluginSession.h"
 
+namespace tidewell {
+
 namespace {
 
 // Seconds of audio processed before timing starts.
@@ -128,5 +130,7 @@ void Grid(benchmark::internal::Benchmark* b) {
 BENCHMARK(PluginProcess)->Apply(Grid)->MinTime(0.3)->UseRealTime();
 
 } // namespace
+
+} // namespace tidewell
 
 BENCHMARK_MAIN();

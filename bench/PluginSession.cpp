@@ -5,6 +5,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 namespace {
 
 // The effect's parameter ids.
@@ -124,3 +126,5 @@ double PluginSession::OutputProbe() {
     return sampleBits == 64 ? buffers->Output64(1)[blockFrames - 1]
                             : buffers->Output32(1)[blockFrames - 1];
 }
+
+} // namespace tidewell

@@ -10,6 +10,8 @@
 #include "tools/vst3host/ProcessBuffers.h"
 #include "tools/vst3host/Vst3Module.h"
 
+namespace tidewell {
+
 // Parameter settings the measurements compare; every other parameter keeps its default.
 enum class BenchConfig {
     kDefaults,
@@ -70,3 +72,5 @@ double MonotonicSeconds();
 
 // The bundle the benchmarks load (built with the benchmarks).
 const char* BundlePath();
+
+} // namespace tidewell

@@ -3,12 +3,19 @@
 # measures each peer, then plugin_peer_rtf measures Tidewell the same way (thread CPU time around
 # each process() call, 512-frame blocks, the same 60 s file). Prints one table of real-time
 # factors (medians) and Tidewell's ratio to each peer.
-#   bench/compare-peers.sh [RUNS=5] [BUILD_DIR=build/release]
+#   bench/compare-peers.sh [RUNS=5] [BUILD_DIR=build/release] [PEER_SCRIPT]
+# PEER_SCRIPT (or the environment variable TIDEWELL_PEER_SCRIPT) is the peer script
+# run-peers.sh, which is not part of this repository.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 runs="${1:-5}"
 build="${2:-$root/build/release}"
-peers="$root/../shared/peer-bench/run-peers.sh"
+peers="${3:-${TIDEWELL_PEER_SCRIPT:-}}"
+[[ -n $peers && -f $peers ]] || {
+    echo "name the peer script: bench/compare-peers.sh RUNS BUILD_DIR PATH/run-peers.sh" \
+        "(or set TIDEWELL_PEER_SCRIPT)" >&2
+    exit 2
+}
 work="${PEER_BENCH_DIR:-${TMPDIR:-/tmp}/tidewell-peer-bench}"
 tool="$build/bench/plugin_peer_rtf"
 [[ -x $tool ]] || { echo "build $tool first (cmake --build $build --target plugin_peer_rtf)" >&2; exit 1; }

@@ -41,6 +41,6 @@ else()
     set(table "const IResourceEntry kEntries[] = {\n${entries}};\n\nconst IResourceModule kModule = {kEntries, static_cast<int>(sizeof(kEntries) / sizeof(kEntries[0]))};\n")
 endif()
 
-set(content "// Generated from resources/img by editor/EmbedPngResources.cmake; do not edit.\n\n#include \"editor/ModuleResources.h\"\n\nnamespace {\n\n${arrays}${table}\n} // namespace\n\nconst IResourceModule* ThisResourceModule() { return &kModule; }\n")
+set(content "// Generated from resources/img by editor/EmbedPngResources.cmake; do not edit.\n\n#include \"editor/ModuleResources.h\"\n\nnamespace tidewell {\n\nnamespace {\n\n${arrays}${table}\n} // namespace\n\nconst IResourceModule* ThisResourceModule() { return &kModule; }\n\n} // namespace tidewell\n")
 
 file(WRITE "${OUTPUT}" "${content}")

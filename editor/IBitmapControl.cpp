@@ -3,6 +3,8 @@
 #include "editor/IGraphics.h"
 #include "editor/ImageFrames.h"
 
+namespace tidewell {
+
 IBounds FrameRect(int x, int y, const IBitmapInfo& image) {
     return IBounds(x, y, x + FrameWidth(image), y + FrameHeight(image));
 }
@@ -42,3 +44,5 @@ void ISwitchControl::OnMouseDown(int /*x*/, int /*y*/, const IMouseState& /*stat
 void ISwitchControl::OnMouseDblClick(int x, int y, const IMouseState& state) {
     OnMouseDown(x, y, state);
 }
+
+} // namespace tidewell

@@ -3,6 +3,8 @@
 #include "editor/IBitmapInfo.h"
 #include "editor/IControl.h"
 
+namespace tidewell {
+
 // Draws the frame of an image strip that its value selects; its rectangle is one frame at
 // (x, y).
 class IBitmapControl : public IControl {
@@ -35,3 +37,5 @@ IBounds FrameRect(int x, int y, const IBitmapInfo& image);
 // Draws the frame of the strip that shows value into rect.
 bool DrawStripFrame(IGraphics& graphics, const IBitmapInfo& image, const IBounds& rect,
                     double value, const IBlend& blend);
+
+} // namespace tidewell

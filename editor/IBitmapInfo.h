@@ -2,6 +2,8 @@
 
 #include "editor/IPixelImage.h"
 
+namespace tidewell {
+
 // A decoded image strip. A value type: the pixels belong to the image cache, never to the
 // IBitmapInfo.
 struct IBitmapInfo {
@@ -11,3 +13,5 @@ struct IBitmapInfo {
     int frameCount = 1;
     bool framesHorizontal = false;
 };
+
+} // namespace tidewell

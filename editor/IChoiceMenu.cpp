@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <new>
 
+namespace tidewell {
+
 IChoiceMenuItem::IChoiceMenuItem(const char* text, IChoiceMenu* submenu, int flags)
     : mText(text), mSubmenu(submenu), mFlags(flags) {}
 
@@ -50,3 +52,5 @@ void IChoiceMenu::ShownText(int index, char* out, int size) const {
         break;
     }
 }
+
+} // namespace tidewell

@@ -3,6 +3,8 @@
 #include "plugin/IHeapText.h"
 #include "plugin/IPtrList.h"
 
+namespace tidewell {
+
 class IChoiceMenu;
 
 enum IChoiceMenuFlags : int {
@@ -59,3 +61,5 @@ private:
     int mChosen = -1;
     IPtrList<IChoiceMenuItem> mItems;
 };
+
+} // namespace tidewell

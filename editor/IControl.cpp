@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace tidewell {
+
 IControl::IControl(IPlugBase* plugin, const IBounds& rect, int paramIndex, const IBlend& blend)
     : mPlugin(plugin), mRect(rect), mTargetRect(rect), mParamIndex(paramIndex), mLinkedParams(256),
       mBlend(blend), mTooltip("") {}
@@ -168,3 +170,5 @@ void IControl::UpdateDisplays() {
         mNameDisplay->SetDisplayText(param->Name());
     }
 }
+
+} // namespace tidewell

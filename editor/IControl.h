@@ -4,6 +4,8 @@
 #include "plugin/IHeapBuffer.h"
 #include "plugin/IHeapText.h"
 
+namespace tidewell {
+
 class IGraphics;
 class IPlugBase;
 
@@ -139,3 +141,5 @@ protected:
     IHeapText mTooltip;
     char mDisplayText[kDisplayTextSize] = {};
 };
+
+} // namespace tidewell

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+namespace tidewell {
+
 IFontCache::~IFontCache() {
     for (int i = 0; i < mCount; ++i) {
         delete mEntries[i].font;
@@ -65,3 +67,5 @@ int IFontCache::NFonts() {
     std::lock_guard<std::mutex> lock(mMutex);
     return mCount;
 }
+
+} // namespace tidewell

@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+namespace tidewell {
+
 // What a platform font is on this platform: the description the window host needs to make
 // the native font when it draws text.
 struct IPlatformFont {
@@ -47,3 +49,5 @@ private:
     int mCount = 0;
     int mCapacity = 0;
 };
+
+} // namespace tidewell

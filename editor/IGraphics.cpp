@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+namespace tidewell {
+
 IGraphics::IGraphics(IPlugBase* plugin, int width, int height, int framesPerSecond)
     : mPlugin(plugin), mWidth(width), mHeight(height), mFramesPerSecond(framesPerSecond) {
     const int nParams = plugin != nullptr ? plugin->NParams() : 0;
@@ -233,3 +235,5 @@ bool IGraphics::CollectDirtyRect(IBounds& out) {
     }
     return any;
 }
+
+} // namespace tidewell

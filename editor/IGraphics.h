@@ -11,6 +11,8 @@
 
 #include <atomic>
 
+namespace tidewell {
+
 class IParamRecord;
 class IPlugBase;
 
@@ -210,3 +212,5 @@ private:
     PendingParam* mPending = nullptr;
     int mNPending = 0;
 };
+
+} // namespace tidewell

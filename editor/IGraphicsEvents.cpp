@@ -3,6 +3,8 @@
 
 #include "plugin/IPlugBase.h"
 
+namespace tidewell {
+
 namespace {
 
 constexpr int kApiVst3 = 1;
@@ -201,3 +203,5 @@ bool IGraphics::OnKeyDown(int x, int y, IKeyCode key) {
     }
     return mKeyCatcher != nullptr && mKeyCatcher->OnKeyDown(x, y, key);
 }
+
+} // namespace tidewell

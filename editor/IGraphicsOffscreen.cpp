@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+namespace tidewell {
+
 IGraphicsOffscreen::IGraphicsOffscreen(IPlugBase* plugin, int width, int height,
                                        int framesPerSecond, const IResourceModule* module)
     : IGraphics(plugin, width, height, framesPerSecond), mModule(module) {}
@@ -145,3 +147,5 @@ bool IGraphicsOffscreen::Tick() {
 bool IGraphicsOffscreen::PaintAll() {
     return Paint(IBounds(0, 0, Width(), Height()));
 }
+
+} // namespace tidewell

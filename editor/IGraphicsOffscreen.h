@@ -3,6 +3,8 @@
 #include "editor/IGraphics.h"
 #include "editor/ModuleResources.h"
 
+namespace tidewell {
+
 // A window host without a window system, for tests and tools: the caller drives the timer
 // ticks and paints, and reads the picture back. OpenWindow and CloseWindow only switch a state;
 // PresentRect copies to a screen image that stands for the window's contents. All operations
@@ -78,3 +80,5 @@ private:
     char mEntryText[32] = {};
     IBounds mEntryArea;
 };
+
+} // namespace tidewell

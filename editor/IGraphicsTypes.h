@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace tidewell {
+
 // Value types shared by the editor: rectangles, colours, text styles, mouse state, blending and
 // key codes.
 
@@ -136,3 +138,5 @@ enum IKeyCode : int32_t {
     kKeyLetterA = 15, // letters A..Z are 15..40
     kKeyLetterZ = 40
 };
+
+} // namespace tidewell

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace tidewell {
+
 void IGraphics::PromptParamValue(IControl* control, IParamRecord* param, const IBounds& area) {
     if (control == nullptr || param == nullptr) {
         return;
@@ -67,3 +69,5 @@ void IGraphics::ApplyEnteredText(IControl* control, IParamRecord* param, const c
     }
     control->SetValueFromUser(param->ToNormalized(plain));
 }
+
+} // namespace tidewell

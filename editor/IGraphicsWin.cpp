@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstring>
 
+namespace tidewell {
+
 namespace {
 
 // Module-wide, UI thread only: the class is registered while this count is above zero.
@@ -456,3 +458,5 @@ void IGraphicsWin::ForwardToHost(UINT message, WPARAM wParam, LPARAM lParam) {
         ::SendMessageA(top, message, wParam, lParam);
     }
 }
+
+} // namespace tidewell

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+namespace tidewell {
+
 // The editor's Windows window host: a child window of class "IPlugWndClass" inside the host's
 // window, a redraw timer, window messages turned into the editor's events, the surface copied
 // to the screen through a 32-bit DIB section, images from the module's "PNG" resources, and
@@ -121,3 +123,5 @@ private:
     int mDibWidth = 0;
     int mDibHeight = 0;
 };
+
+} // namespace tidewell

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace tidewell {
+
 namespace {
 
 constexpr int kEnteredTextSize = 32;
@@ -689,3 +691,5 @@ void IGraphicsWin::RestoreMouseCursor() {
     ::ShowCursor(TRUE);
     mCursorHidden = false;
 }
+
+} // namespace tidewell

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+namespace tidewell {
+
 namespace {
 
 // The standard atom that holds the display's resource database text.
@@ -600,3 +602,5 @@ bool IGraphicsX11::ReadClipboardText(IHeapText& text) {
 IPixelImage* IGraphicsX11::LoadPlatformBitmap(int resourceId, const char* name) {
     return LoadPngResource(mModule, resourceId, name);
 }
+
+} // namespace tidewell

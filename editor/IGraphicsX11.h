@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tidewell {
+
 // The editor's window host in X11 hosts. Each open window has a display connection of its
 // own (opened by OpenWindow, never at construction: plug-ins are created without a display),
 // a child window of the host's parent window, and two registrations with the host's event
@@ -163,3 +165,5 @@ private:
 // The editor's key code for an X keysym (space, arrows, main-keyboard digits, letters of
 // either case); false for any other key.
 bool X11KeysymToKeyCode(uint32_t keysym, IKeyCode& code);
+
+} // namespace tidewell

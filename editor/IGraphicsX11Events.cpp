@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace tidewell {
+
 namespace {
 
 constexpr int kDoubleClickDistance = 4;
@@ -258,3 +260,5 @@ void IGraphicsX11::ForwardKey(const xcb_key_press_event_t& e) {
     xcb_send_event(mConnection, 0, top, mask, bytes);
     xcb_flush(mConnection);
 }
+
+} // namespace tidewell

@@ -2,6 +2,8 @@
 
 #include <new>
 
+namespace tidewell {
+
 IImageCache::~IImageCache() {
     for (int i = 0; i < mCount; ++i) {
         delete mEntries[i].image;
@@ -58,3 +60,5 @@ int IImageCache::NEntries() {
     std::lock_guard<std::mutex> lock(mMutex);
     return mCount;
 }
+
+} // namespace tidewell

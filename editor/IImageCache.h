@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+namespace tidewell {
+
 // Decoded images by resource id, shared by every editor of the module. Entries are kept in
 // insertion order and never removed while the module is loaded; a failed load is kept as one null
 // entry per id and loaded again on the next request. The lock is held only while searching or
@@ -42,3 +44,5 @@ private:
     int mCount = 0;
     int mCapacity = 0;
 };
+
+} // namespace tidewell

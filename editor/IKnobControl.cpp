@@ -2,6 +2,8 @@
 
 #include "editor/IBitmapControl.h"
 
+namespace tidewell {
+
 IKnobControl::IKnobControl(IPlugBase* plugin, const IBounds& rect, int paramIndex, int direction,
                            double gearing)
     : IControl(plugin, rect, paramIndex, IBlend(kBlendSourceAlpha, 1.0f)), mDirection(direction),
@@ -33,3 +35,5 @@ IKnobMultiControl::IKnobMultiControl(IPlugBase* plugin, int x, int y, int paramI
 bool IKnobMultiControl::Draw(IGraphics& graphics) {
     return DrawStripFrame(graphics, mImage, mRect, mValue, mBlend);
 }
+
+} // namespace tidewell

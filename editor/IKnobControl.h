@@ -3,6 +3,8 @@
 #include "editor/IBitmapInfo.h"
 #include "editor/IControl.h"
 
+namespace tidewell {
+
 enum IKnobDirection : int { kKnobVertical = 0, kKnobHorizontal = 1 };
 
 // Turns mouse drags (vertical, or horizontal for any direction but 0) and the wheel into value
@@ -38,3 +40,5 @@ public:
 private:
     IBitmapInfo mImage;
 };
+
+} // namespace tidewell

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace tidewell {
+
 namespace {
 
 struct Channels {
@@ -168,3 +170,5 @@ void BlitImage(IPixelImage* dest, const IPixelImage* source, int destX, int dest
         }
     }
 }
+
+} // namespace tidewell

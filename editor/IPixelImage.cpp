@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <new>
 
+namespace tidewell {
+
 IPixelImage* IPixelImage::Create(int width, int height) {
     if (width <= 0 || height <= 0 ||
         static_cast<long long>(width) * static_cast<long long>(height) > kMaxPixels) {
@@ -29,3 +31,5 @@ void IPixelImage::Fill(uint32_t argb) {
         mPixels[i] = argb;
     }
 }
+
+} // namespace tidewell

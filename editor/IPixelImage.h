@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace tidewell {
+
 // A rectangle of 32-bit pixels, rows top to bottom, each pixel alpha << 24 | red << 16 |
 // green << 8 | blue with straight (not premultiplied) alpha. Decoded images and the editor's
 // drawing surface share this form.
@@ -50,3 +52,5 @@ constexpr int GreenOf(uint32_t p) {
 constexpr int BlueOf(uint32_t p) {
     return static_cast<int>(p & 255u);
 }
+
+} // namespace tidewell

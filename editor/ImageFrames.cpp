@@ -2,6 +2,8 @@
 
 #include "plugin/SafeConvert.h"
 
+namespace tidewell {
+
 int FrameForValue(double value, int frameCount) {
     int frame = 1 + TruncToInt(0.5 + value * (frameCount - 1));
     if (frame > frameCount) {
@@ -32,3 +34,5 @@ int FrameOffset(const IBitmapInfo& image, int frame) {
     const double extent = image.framesHorizontal ? image.width : image.height;
     return TruncToInt(0.5 + extent * (frame - 1) / n);
 }
+
+} // namespace tidewell

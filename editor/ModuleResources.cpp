@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+namespace tidewell {
+
 namespace {
 
 bool SameTypeName(const char* a, const char* b) {
@@ -39,3 +41,5 @@ unsigned SizeofModuleResource(const IResourceModule* /*module*/, const IResource
 const void* LockModuleResource(const IResourceModule* /*module*/, const IResourceEntry* resource) {
     return resource != nullptr ? resource->bytes : nullptr;
 }
+
+} // namespace tidewell

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tidewell {
+
 // Resources carried inside the module, looked up the way the Windows resource functions do:
 // find by integer id and type name, then ask for the size and the bytes. The bytes live in the
 // module's read-only data and stay valid while the module is loaded.
@@ -27,3 +29,5 @@ const IResourceEntry* FindModuleResource(const IResourceModule* module, int id, 
 unsigned SizeofModuleResource(const IResourceModule* module, const IResourceEntry* resource);
 // Null for a null resource.
 const void* LockModuleResource(const IResourceModule* module, const IResourceEntry* resource);
+
+} // namespace tidewell

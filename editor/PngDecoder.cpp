@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace tidewell {
+
 namespace {
 
 const unsigned char kPngSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
@@ -152,3 +154,5 @@ IPixelImage* DecodePngFromMemory(const unsigned char* bytes, size_t length) {
     ReleaseDecodeState(&state);
     return image;
 }
+
+} // namespace tidewell

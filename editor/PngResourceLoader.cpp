@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstring>
 
+namespace tidewell {
+
 namespace {
 
 bool IsPngExtension(const char* extension) {
@@ -42,3 +44,5 @@ IPixelImage* LoadPngResource(const IResourceModule* module, int resourceId, cons
     }
     return DecodePngFromMemory(static_cast<const unsigned char*>(bytes), size);
 }
+
+} // namespace tidewell

@@ -3,6 +3,8 @@
 #include "editor/IPixelImage.h"
 #include "editor/ModuleResources.h"
 
+namespace tidewell {
+
 // Resource type under which the module carries its pictures.
 constexpr const char* kPngResourceType = "PNG";
 
@@ -15,3 +17,5 @@ IPixelImage* LoadPngResource(const IResourceModule* module, int resourceId, cons
 // The extension as the loader sees it: the text after the last '.', or everything after the
 // first character when there is no '.'.
 const char* ResourceNameExtension(const char* name);
+
+} // namespace tidewell

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace tidewell {
+
 void Biquad::Design(Kind filterKind, double cutOff, double sampleRate) {
     constexpr double kPi = 3.14159265358979323846;
     // The literals 0.707 and 1.414 (not 1/sqrt(2), sqrt(2)) are part of the filter's sound.
@@ -24,3 +26,5 @@ void Biquad::Design(Kind filterKind, double cutOff, double sampleRate) {
     }
     w0 = w1 = w2 = 0.0;
 }
+
+} // namespace tidewell

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tidewell {
+
 // Second-order filter section in direct form II, with the engine's fixed design constants.
 struct Biquad {
     enum Kind { kLowPass = 0, kHighPass = 2 };
@@ -24,3 +26,5 @@ struct Biquad {
         return y;
     }
 };
+
+} // namespace tidewell

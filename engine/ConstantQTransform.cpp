@@ -5,6 +5,8 @@
 
 #include "engine/RateTable.h"
 
+namespace tidewell {
+
 namespace {
 
 // B4 at the full analysis rate, and the same normalised frequency at each halving.
@@ -150,3 +152,5 @@ void ConstantQTransform::AnalyseOctaves(double noteLevels[kNoteCount]) {
 TIDEWELL_WIDE_TARGET void ConstantQTransform::TransformOctavesWide(double noteLevels[kNoteCount]) {
     TransformOctaves<true>(noteLevels);
 }
+
+} // namespace tidewell

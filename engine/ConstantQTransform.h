@@ -10,6 +10,8 @@
 #include "engine/StereoLanes.h"
 #include "engine/WideRealFft.h"
 
+namespace tidewell {
+
 // Five-octave constant-Q transform of a 256-sample analysis frame: the frame and four
 // low-passed, halved versions of it each go through a 256-point real FFT, and twelve spectral
 // kernels per octave read out the levels of the 60 notes C1..B5.
@@ -67,3 +69,5 @@ private:
     double levelHigh = 100.0;
     bool wideVectors = CpuRunsWideVectors();
 };
+
+} // namespace tidewell

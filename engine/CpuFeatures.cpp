@@ -1,5 +1,7 @@
 #include "engine/CpuFeatures.h"
 
+namespace tidewell {
+
 namespace {
 
 bool DetectWideVectors() {
@@ -19,3 +21,5 @@ bool CpuRunsWideVectors() {
     static const bool runs = DetectWideVectors();
     return runs;
 }
+
+} // namespace tidewell

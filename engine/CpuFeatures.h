@@ -12,6 +12,10 @@
 #define TIDEWELL_WIDE_TARGET
 #endif
 
+namespace tidewell {
+
 // True when this build has the wide loops and the processor and the system run AVX2. Asked
 // once (a thread-safe static); call it off the audio thread first.
 bool CpuRunsWideVectors();
+
+} // namespace tidewell

@@ -2,6 +2,8 @@
 
 #include "engine/RateTable.h"
 
+namespace tidewell {
+
 namespace {
 
 constexpr double kInputCutOff = 900.0;
@@ -144,3 +146,5 @@ void PitchClassAnalyser::Analyse() {
         previousProfile[i] = profile[i];
     }
 }
+
+} // namespace tidewell

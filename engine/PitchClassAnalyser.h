@@ -3,6 +3,8 @@
 #include "engine/Biquad.h"
 #include "engine/ConstantQTransform.h"
 
+namespace tidewell {
+
 // Turns one channel's input into a smoothed, mean-removed 12-value pitch-class profile,
 // one analysis every 255 analysis samples (about 0.11 s).
 class PitchClassAnalyser {
@@ -60,3 +62,5 @@ private:
     double thirdWeight = 0.01;
     double smoothing = 0.4;
 };
+
+} // namespace tidewell

@@ -1,5 +1,7 @@
 #include "engine/RateConverter.h"
 
+namespace tidewell {
+
 namespace {
 
 constexpr double kCutOff = 7000.0;
@@ -13,3 +15,5 @@ void RateConverter::SetRates(double hostRate, int factor) {
     interpolationFilters[1].DesignLowPass(kCutOff, hostRate);
     decimationCounter = 1;
 }
+
+} // namespace tidewell

@@ -2,6 +2,8 @@
 
 #include "engine/Biquad.h"
 
+namespace tidewell {
+
 // Lets one channel's wet path run at the base rate when the host runs at a multiple of it:
 // an anti-alias low-pass before taking every rateFactor-th sample, zero stuffing and two
 // interpolation low-passes after. With factor 1 no filter runs.
@@ -46,3 +48,5 @@ private:
     Biquad interpolationFilters[2];
     int decimationCounter = 1;
 };
+
+} // namespace tidewell

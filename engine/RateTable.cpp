@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace tidewell {
+
 long long TruncateRate(double rate) {
     if (!(std::fabs(rate) < 1e15)) {
         return 0; // NaN, infinities and absurd values match no table row
@@ -27,3 +29,5 @@ WetPathRate LookUpWetPathRate(double hostRate) {
         return {1, 48000.0};
     }
 }
+
+} // namespace tidewell

@@ -1,5 +1,7 @@
 #include "engine/ResonatorNetwork.h"
 
+namespace tidewell {
+
 namespace {
 
 constexpr double kSecondBankGain = 0.17857142857142858; // 5/28
@@ -83,3 +85,5 @@ void ResonatorNetwork::Retune(const double profile[12], int channel) {
         }
     }
 }
+
+} // namespace tidewell

@@ -3,6 +3,8 @@
 #include "engine/Biquad.h"
 #include "engine/TunedDelayLine.h"
 
+namespace tidewell {
+
 // One channel's reverberator: four comb lines that follow the pitch-class profile, and a
 // second bank of four plain delays in the lowest octaves that lengthens the tail.
 class ResonatorNetwork {
@@ -38,3 +40,5 @@ private:
     int timeMode = 0;
     double bank2Gain = 1.0;
 };
+
+} // namespace tidewell

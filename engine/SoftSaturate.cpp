@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace tidewell {
+
 double SoftSaturate(double x) {
     // From 1e6 on the rational form is exactly +-1 already; beyond about 6e38 its terms
     // overflow to inf/inf, so large inputs are answered directly.
@@ -22,3 +24,5 @@ double SoftSaturate(double x) {
     u = u * x;
     return u / (std::fabs(u) + 0.795956503022967);
 }
+
+} // namespace tidewell

@@ -10,6 +10,8 @@
 #include <immintrin.h>
 #endif
 
+namespace tidewell {
+
 // Two doubles worked on lane by lane in one SIMD register: lane 0 carries channel 0, lane 1
 // channel 1. Every operation is the lane-wise IEEE operation of the scalar code (the build
 // forbids contraction into fused multiply-adds), so each lane holds exactly the doubles the
@@ -131,3 +133,5 @@ struct LaneBiquad {
         return y;
     }
 };
+
+} // namespace tidewell

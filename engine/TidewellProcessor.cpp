@@ -4,6 +4,8 @@
 
 #include "engine/RateTable.h"
 
+namespace tidewell {
+
 namespace {
 
 // Two neighbouring samples of one channel, loaded and stored unaligned.
@@ -677,3 +679,5 @@ void TidewellProcessor::RunWetPath(int frames, const int analysisAt[kChannelCoun
         }
     }
 }
+
+} // namespace tidewell

@@ -8,6 +8,8 @@
 #include "engine/ToneFilter.h"
 #include "engine/ToneFilterLanes.h"
 
+namespace tidewell {
+
 // The effect's signal processing for one instance: per channel an analyser that retunes a
 // resonator network, rate conversion around the wet path, saturation, tone filter and the
 // dry/wet/width mix. Holds every buffer as a fixed-size member; allocates nothing after
@@ -167,3 +169,5 @@ private:
     // The last section's two newest intermediate values when the pass began.
     Lanes lastSectionStart[2] = {};
 };
+
+} // namespace tidewell

@@ -2,6 +2,8 @@
 
 #include "engine/RateTable.h"
 
+namespace tidewell {
+
 namespace {
 
 // b0..b10 per set: set 0 for 48000 Hz, set 1 for 44100 Hz.
@@ -65,3 +67,5 @@ double ToneFilter::Process(double v) {
     outputHistory[0] = y;
     return y * outputGain;
 }
+
+} // namespace tidewell

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tidewell {
+
 // Fixed tenth-order IIR that gives the wet signal its colour; one coefficient set per base rate.
 class ToneFilter {
 public:
@@ -31,3 +33,5 @@ private:
     double lastOutput = 0.0;
     double outputGain = 0.3;
 };
+
+} // namespace tidewell

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace tidewell {
+
 ToneFilterLanes::Newest ToneFilterLanes::Begin(const ToneFilter& first, const ToneFilter& second) {
     constexpr int N = ToneFilter::kOrder;
     // The coefficients change only with the rate; most stretches keep the ones loaded.
@@ -49,3 +51,5 @@ void ToneFilterLanes::End(int lane, int count, const Newest& newest, ToneFilter&
     filter.feedBackSum = newest.feedBack[lane];
     filter.lastOutput = newest.output[lane];
 }
+
+} // namespace tidewell

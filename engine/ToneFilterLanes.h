@@ -3,6 +3,8 @@
 #include "engine/StereoLanes.h"
 #include "engine/ToneFilter.h"
 
+namespace tidewell {
+
 // The two channels' tone filters run as one over a stretch of samples. The histories live in
 // straight arrays for the stretch (nothing is shifted): sample t's input is at inputs[t + 10]
 // and its result at outputs[t + 10], with the filters' stored histories in front.
@@ -85,3 +87,5 @@ private:
     Lanes inputs[kMaxSamples + ToneFilter::kOrder];
     Lanes outputs[kMaxSamples + ToneFilter::kOrder];
 };
+
+} // namespace tidewell

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <type_traits>
 
+namespace tidewell {
+
 namespace {
 
 // Equal-tempered note frequencies: rows 0..4 are C1..B5, row 5 is C0..B0, row 6 an octave lower.
@@ -428,3 +430,5 @@ TIDEWELL_WIDE_TARGET void TunedDelayLine::RunCombInBufferWide(const double* x, i
 }
 
 template int TunedDelayLine::RunFading<false>(const double* x, double* out, int count);
+
+} // namespace tidewell

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tidewell {
+
 // A delay line tuned to the period of a note, with two buffers so that a retune crossfades.
 // In feedback mode it is a comb filter, otherwise a plain delay.
 class TunedDelayLine {
@@ -180,3 +182,5 @@ inline double TunedDelayLine::ProcessFading(double x) {
     }
     return y;
 }
+
+} // namespace tidewell

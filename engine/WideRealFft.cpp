@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace tidewell {
+
 #if TIDEWELL_WIDE_VECTORS
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
@@ -45,3 +47,5 @@ WideRealFft::~WideRealFft() = default;
 void WideRealFft::TransformReal(const double* input, std::complex<double>* output) const {
     plan->fft.transform_real(input, output);
 }
+
+} // namespace tidewell

@@ -3,6 +3,8 @@
 #include <complex>
 #include <memory>
 
+namespace tidewell {
+
 // The analysis FFT's real transform with the FFT library's own code compiled a second time, for
 // AVX2: the same operations in the same order, so the same doubles as the plain plan. Run only
 // where CpuRunsWideVectors() holds; in builds without the wide loops it is the plain code.
@@ -22,3 +24,5 @@ private:
     struct Plan;
     std::unique_ptr<Plan> plan;
 };
+
+} // namespace tidewell

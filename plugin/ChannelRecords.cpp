@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstring>
 
+namespace tidewell {
+
 bool LatencyLine::Reset(int delaySamples) {
     writePos = 0;
     delay = 0;
@@ -26,3 +28,5 @@ bool LatencyLine::Reset(int delaySamples) {
     delay = delaySamples;
     return true;
 }
+
+} // namespace tidewell

@@ -3,6 +3,8 @@
 #include "plugin/IHeapBuffer.h"
 #include "plugin/IHeapText.h"
 
+namespace tidewell {
+
 // Per-channel records between the host's buffers and the pointer arrays that ProcessBlock
 // receives. The scratch buffer stands in for a channel the host does not supply, and holds the
 // double-precision copy of a single-precision host buffer.
@@ -59,3 +61,5 @@ struct LatencyLine {
     int nOut;
     int delay = 0;
 };
+
+} // namespace tidewell

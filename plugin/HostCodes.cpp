@@ -1,5 +1,7 @@
 #include "plugin/HostCodes.h"
 
+namespace tidewell {
+
 namespace {
 
 struct HostText {
@@ -53,3 +55,5 @@ int LookUpHostCode(const char* name) {
     }
     return 0;
 }
+
+} // namespace tidewell

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tidewell {
+
 // The host's event loop as an editor window sees it: periodic timers and file descriptors
 // watched for reading, with every callback on the host's user-interface thread. The host
 // adapter implements it over whatever its host offers; the editor never blocks in a callback
@@ -33,3 +35,5 @@ public:
     virtual bool RegisterFd(IEditorFdHandler* handler, int fd) = 0;
     virtual void UnregisterFd(IEditorFdHandler* handler) = 0;
 };
+
+} // namespace tidewell

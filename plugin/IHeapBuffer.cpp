@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace tidewell {
+
 namespace {
 
 constexpr long long kPage = 4096;
@@ -75,3 +77,5 @@ void* IHeapBuffer::SetUsedSize(int newSize, bool allowShrink) {
     mUsed = newSize;
     return Data();
 }
+
+} // namespace tidewell

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tidewell {
+
 // Growable byte buffer under every list, text, scratch buffer and state chunk of the core.
 // Growth is rounded generously so that repeated appends rarely reallocate; large granularities
 // allocate in whole 4096-byte pages minus a 96-byte allowance for the allocator's own header.
@@ -30,3 +32,5 @@ private:
     int mUsed = 0;
     int mGranularity;
 };
+
+} // namespace tidewell

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstring>
 
+namespace tidewell {
+
 bool IHeapText::Set(const char* text) {
     if (text == nullptr) {
         text = "";
@@ -28,3 +30,5 @@ const char* IHeapText::Get() const {
 int IHeapText::Length() const {
     return static_cast<int>(std::strlen(Get()));
 }
+
+} // namespace tidewell

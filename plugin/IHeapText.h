@@ -2,6 +2,8 @@
 
 #include "plugin/IHeapBuffer.h"
 
+namespace tidewell {
+
 // NUL-terminated text held in a growable buffer (bus names, channel labels).
 class IHeapText {
 public:
@@ -17,3 +19,5 @@ public:
 private:
     IHeapBuffer mChars;
 };
+
+} // namespace tidewell

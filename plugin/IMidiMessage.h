@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tidewell {
+
 // One short MIDI message at a sample offset in the block.
 struct IMidiMessage {
     int offset = 0;
@@ -7,3 +9,5 @@ struct IMidiMessage {
     unsigned char data1 = 0;
     unsigned char data2 = 0;
 };
+
+} // namespace tidewell

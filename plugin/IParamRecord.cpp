@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace tidewell {
+
 namespace {
 
 constexpr int kMaxPrecision = 6;
@@ -150,3 +152,5 @@ void IParamRecord::SetValue(double plain) {
     }
     mValue.store(v, std::memory_order_relaxed);
 }
+
+} // namespace tidewell

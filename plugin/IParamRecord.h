@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace tidewell {
+
 // Size of every text of a parameter (name, label, group, display texts and formatted values),
 // terminating NUL included.
 constexpr int kParamTextSize = 32;
@@ -96,3 +98,5 @@ private:
     bool mCanAutomate = true;
     IHeapBuffer mDisplayTexts;
 };
+
+} // namespace tidewell

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+namespace tidewell {
+
 namespace {
 
 void CopyName(char* out, const char* name) {
@@ -298,3 +300,5 @@ int IPlugBase::AddGroupName(const char* group) {
     static_cast<const char**>(mGroupNames.Data())[count] = group;
     return count;
 }
+
+} // namespace tidewell

@@ -16,6 +16,8 @@
 #include <atomic>
 #include <mutex>
 
+namespace tidewell {
+
 constexpr int kPlugNameSize = 128;
 
 // Host-neutral base of the plug-in object: identity, channel configurations, processing
@@ -272,3 +274,5 @@ public:
 private:
     IPlugBase& mPlug;
 };
+
+} // namespace tidewell

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstring>
 
+namespace tidewell {
+
 namespace {
 
 // The channels first .. min(first + count, channels) - 1, computed without overflow.
@@ -258,3 +260,5 @@ void IPlugBase::SetLatencySamples(int samples) {
         mLatencyLine->Reset(samples);
     }
 }
+
+} // namespace tidewell

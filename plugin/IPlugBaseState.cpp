@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace tidewell {
+
 namespace {
 
 constexpr int kValueBytes = 8;
@@ -113,3 +115,5 @@ const char* IPlugBase::GetPresetName(int index) const {
     const PresetRecord* preset = GetPreset(index);
     return preset != nullptr ? preset->name : nullptr;
 }
+
+} // namespace tidewell

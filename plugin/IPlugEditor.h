@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tidewell {
+
 class IEditorEventLoop;
 
 // What the plug-in core needs of its editor. The editor implements it; the core owns the
@@ -29,3 +31,5 @@ public:
     // in use; the window, if open, stays open without one.
     virtual void ForgetEventLoop(IEditorEventLoop* /*loop*/) {}
 };
+
+} // namespace tidewell

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace tidewell {
+
 // Ordered list of owned object pointers. Elements are deleted with the list, last to first.
 template <class T>
 class IPtrList {
@@ -71,3 +73,5 @@ private:
 
     IHeapBuffer mEntries;
 };
+
+} // namespace tidewell

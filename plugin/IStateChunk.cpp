@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstring>
 
+namespace tidewell {
+
 int IStateChunk::AppendBytes(const void* bytes, int n) {
     const int oldSize = Size();
     if (n <= 0 || bytes == nullptr) {
@@ -36,3 +38,5 @@ bool IStateChunk::Resize(int n) {
     mBytes.SetUsedSize(n, true);
     return Size() == n;
 }
+
+} // namespace tidewell

@@ -2,6 +2,8 @@
 
 #include "plugin/IHeapBuffer.h"
 
+namespace tidewell {
+
 // Byte sequence appended at its end and read at a caller-held position: parameter state for
 // presets and the host's state streams.
 class IStateChunk {
@@ -26,3 +28,5 @@ public:
 private:
     IHeapBuffer mBytes;
 };
+
+} // namespace tidewell

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tidewell {
+
 // Host transport values offered to the core by the host adapter.
 struct ITransportInfo {
     double tempo = 0.0;           // beats per minute
@@ -13,3 +15,5 @@ struct ITransportInfo {
     bool transportRunning = false;
     bool cycleActive = false;
 };
+
+} // namespace tidewell

@@ -2,6 +2,8 @@
 
 #include "plugin/IStateChunk.h"
 
+namespace tidewell {
+
 constexpr int kPresetNameSize = 256;
 
 // One preset: a named snapshot of every parameter value in state byte form.
@@ -10,3 +12,5 @@ struct PresetRecord {
     char name[kPresetNameSize] = "empty";
     IStateChunk chunk;
 };
+
+} // namespace tidewell

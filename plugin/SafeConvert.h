@@ -3,6 +3,8 @@
 #include <climits>
 #include <cmath>
 
+namespace tidewell {
+
 // Truncates toward zero into the int range. Values from hosts and files can be anything, so a
 // plain cast (undefined outside the range and for NaN) is never used on them.
 inline int TruncToInt(double x) {
@@ -17,3 +19,5 @@ inline int TruncToInt(double x) {
     }
     return static_cast<int>(x);
 }
+
+} // namespace tidewell

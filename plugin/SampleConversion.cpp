@@ -6,6 +6,8 @@
 #include <immintrin.h>
 #endif
 
+namespace tidewell {
+
 namespace {
 
 #if TIDEWELL_WIDE_VECTORS
@@ -66,3 +68,5 @@ void SampleConversion::DoublesToFloats(const double* from, float* to, int count,
         to[t] = static_cast<float>(from[t]);
     }
 }
+
+} // namespace tidewell

@@ -1,3 +1,7 @@
 #include "plugin/Trace.h"
 
+namespace tidewell {
+
 void TracePoint(const char* /*function*/, int /*line*/, const char* /*format*/, ...) {}
+
+} // namespace tidewell

@@ -6,6 +6,8 @@
 #include "plugin/SafeConvert.h"
 #include "product/TidewellEditor.h"
 
+namespace tidewell {
+
 namespace {
 
 constexpr int kPresetCount = 1;
@@ -118,3 +120,5 @@ void Tidewell::ProcessBlock(double** inputs, double** outputs, int frames) {
     const bool secondInputMissing = NInChannels() < 2 || !IsInChannelConnected(1);
     processor.ProcessBlock(inputs, outputs, frames, secondInputMissing);
 }
+
+} // namespace tidewell

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "product/TidewellParams.h"
 #include "engine/TidewellProcessor.h"
+#include "product/TidewellParams.h"
 #include "vst3/IPlugVST3.h"
+
+namespace tidewell {
 
 // The effect: ties the block processor to the plug-in core's parameters, presets and
 // channel routing. One object per plug-in instance.
@@ -27,3 +29,5 @@ private:
 
     TidewellProcessor processor;
 };
+
+} // namespace tidewell

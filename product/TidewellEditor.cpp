@@ -7,6 +7,8 @@
 
 #include <new>
 
+namespace tidewell {
+
 namespace {
 
 enum TidewellImage {
@@ -78,3 +80,5 @@ void BuildTidewellEditor(IGraphics& graphics, IPlugBase& plug) {
                                                              kKnobVertical, kKnobGearing));
     graphics.AddControl(new (std::nothrow) ISwitchControl(p, 420, y, kReverbTime, timeSelector));
 }
+
+} // namespace tidewell

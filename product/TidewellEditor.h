@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tidewell {
+
 class IGraphics;
 class IPlugBase;
 
@@ -12,3 +14,5 @@ constexpr int kTidewellEditorFramesPerSecond = 25;
 // the five knobs and the three switches of the effect's editor to graphics, bound to plug's
 // parameters.
 void BuildTidewellEditor(IGraphics& graphics, IPlugBase& plug);
+
+} // namespace tidewell

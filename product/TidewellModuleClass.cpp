@@ -5,6 +5,8 @@
 
 #include "BuildSettings.h"
 
+namespace tidewell {
+
 namespace {
 
 IPlugVST3* CreateTidewell() {
@@ -30,3 +32,5 @@ const ModuleClass& ProductModuleClass() {
     };
     return tidewell;
 }
+
+} // namespace tidewell

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tidewell {
+
 // The effect's parameters by index: host id, position in state and presets, editor binding.
 enum TidewellParam {
     kMix = 0,
@@ -12,3 +14,5 @@ enum TidewellParam {
     kReverbTime,
     kTidewellParamCount
 };
+
+} // namespace tidewell

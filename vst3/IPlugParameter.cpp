@@ -12,6 +12,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 namespace {
 
 constexpr int kNarrowTextSize = 128;
@@ -124,3 +126,5 @@ double IPlugParameter::ReadLeadingNumber(const char* text) {
     return strtod_l(number, nullptr, cLocale);
 #endif
 }
+
+} // namespace tidewell

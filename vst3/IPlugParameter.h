@@ -4,6 +4,8 @@
 
 #include "public.sdk/source/vst/vstparameters.h"
 
+namespace tidewell {
+
 // The host's view of one core parameter record: texts and conversions come from the record,
 // which outlives this object.
 class IPlugParameter : public Steinberg::Vst::Parameter {
@@ -31,3 +33,5 @@ public:
 private:
     IParamRecord* paramRecord;
 };
+
+} // namespace tidewell

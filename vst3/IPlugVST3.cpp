@@ -13,6 +13,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 namespace {
 
 constexpr int kHostNameSize = 128;
@@ -197,3 +199,5 @@ IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name) {
     }
     return view;
 }
+
+} // namespace tidewell

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace tidewell {
+
 class IPlugVST3View;
 
 // The plug-in core presented to a VST3 host as one object that is component, processor and
@@ -176,3 +178,5 @@ private:
     // Per parameter: the host was told of an edit's start and not yet of its end. UI thread.
     std::vector<bool> openEdits;
 };
+
+} // namespace tidewell

@@ -10,6 +10,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 namespace {
 
 constexpr int32 kBypassFlags =
@@ -232,3 +234,5 @@ tresult PLUGIN_API IPlugVST3::setUnitProgramData(int32 /*listOrUnitId*/, int32 /
                                                  IBStream* /*data*/) {
     return kNotImplemented;
 }
+
+} // namespace tidewell

@@ -20,6 +20,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 tresult PLUGIN_API IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                                  SpeakerArrangement* outputs, int32 numOuts) {
     SetInputsConnected(0, NInChannels(), false);
@@ -278,3 +280,5 @@ void IPlugVST3::ReleaseHostBuffers() {
         channel->floatDest = nullptr;
     }
 }
+
+} // namespace tidewell

@@ -13,6 +13,8 @@ DEF_CLASS_IID(IRunLoop)
 } // namespace Linux
 } // namespace Steinberg
 
+namespace tidewell {
+
 namespace {
 
 // The reference counting and interface query of one handler object; created with the loop's
@@ -219,3 +221,5 @@ void IPlugVST3RunLoop::UnregisterFd(IEditorFdHandler* handler) {
         mRunLoop->unregisterEventHandler(link);
     }
 }
+
+} // namespace tidewell

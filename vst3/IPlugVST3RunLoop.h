@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace tidewell {
+
 // The editor's event loop over a Linux host's run loop (Steinberg::Linux::IRunLoop), which the
 // host offers through the view's plug-in frame or, in some hosts, through the host context.
 // Each registration goes to the host through a small handler object of its own; withdrawing
@@ -39,3 +41,5 @@ private:
     std::vector<TimerLink*> mTimers;
     std::vector<FdLink*> mFds;
 };
+
+} // namespace tidewell

@@ -8,6 +8,8 @@
 
 using namespace Steinberg;
 
+namespace tidewell {
+
 namespace {
 
 constexpr int kBypassBytes = 4;
@@ -71,3 +73,5 @@ tresult IPlugVST3::LoadControllerState(IBStream* state) {
     PushParamsToEditor();
     return kResultOk;
 }
+
+} // namespace tidewell

@@ -11,6 +11,8 @@
 
 using namespace Steinberg;
 
+namespace tidewell {
+
 IPlugVST3View::IPlugVST3View(IPlugVST3* ownerPlug) : owner(ownerPlug) {
     owner->addRef();
 }
@@ -109,3 +111,5 @@ void IPlugVST3View::DropEventLoop() {
     }
     eventLoop.reset();
 }
+
+} // namespace tidewell

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace tidewell {
+
 class IPlugVST3;
 class IEditorEventLoop;
 
@@ -41,3 +43,5 @@ private:
     bool expectingResize = false;
     std::unique_ptr<IEditorEventLoop> eventLoop;
 };
+
+} // namespace tidewell

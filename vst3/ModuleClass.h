@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace tidewell {
+
 class IPlugVST3;
 
 // Makes one instance of the module's class; null when it could not be made. Called one at a time
@@ -25,3 +27,5 @@ struct ModuleClass {
 // The class of the product this module is built for, defined beside its effect. Any thread; no
 // lock.
 const ModuleClass& ProductModuleClass();
+
+} // namespace tidewell

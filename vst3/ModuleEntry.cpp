@@ -6,6 +6,8 @@
 
 #define TIDEWELL_EXPORT extern "C" __attribute__((visibility("default")))
 
+namespace tidewell {
+
 namespace {
 
 std::mutex gEntryLock;
@@ -52,3 +54,5 @@ TIDEWELL_EXPORT bool ModuleExit() {
 TIDEWELL_EXPORT Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory() {
     return AcquirePluginFactory();
 }
+
+} // namespace tidewell

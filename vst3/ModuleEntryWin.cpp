@@ -3,6 +3,8 @@
 
 #include "vst3/PluginFactory.h"
 
+namespace tidewell {
+
 // Host thread that loads the module, right after LoadLibrary; no lock.
 extern "C" bool PLUGIN_API InitDll() {
     return true;
@@ -17,3 +19,5 @@ extern "C" bool PLUGIN_API ExitDll() {
 extern "C" Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory() {
     return AcquirePluginFactory();
 }
+
+} // namespace tidewell

@@ -11,6 +11,8 @@
 
 using namespace Steinberg;
 
+namespace tidewell {
+
 namespace {
 
 constexpr int32 kAnyNumberOfInstances = 0x7FFFFFFF;
@@ -201,3 +203,5 @@ IPluginFactory* AcquirePluginFactory() {
                                                 CreateProductEffect, nullptr);
     return gFactory;
 }
+
+} // namespace tidewell

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+namespace tidewell {
+
 // Creates one instance of a class; null when it could not be made.
 using CreateInstanceFunction = Steinberg::FUnknown* (*)(void* context);
 
@@ -57,3 +59,5 @@ private:
 // The module's factory: made on the first call, then shared with a reference added for
 // each caller. Any thread; takes the module's factory lock.
 Steinberg::IPluginFactory* AcquirePluginFactory();
+
+} // namespace tidewell

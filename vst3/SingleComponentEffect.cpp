@@ -3,6 +3,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 SingleComponentEffect::SingleComponentEffect()
     : audioInputs(kAudio, kInput), audioOutputs(kAudio, kOutput), eventInputs(kEvent, kInput),
       eventOutputs(kEvent, kOutput) {
@@ -145,3 +147,5 @@ void SingleComponentEffect::removeAudioBusses() {
     audioInputs.clear();
     audioOutputs.clear();
 }
+
+} // namespace tidewell

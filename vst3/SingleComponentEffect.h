@@ -6,6 +6,8 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 
+namespace tidewell {
+
 // IComponent and IEditController both declare getState and setState with the same signature,
 // so one override in an object that is both would answer for both. Each branch routes the two
 // methods to its own differently named virtuals instead.
@@ -143,3 +145,5 @@ protected:
     Steinberg::Vst::BusList eventInputs;
     Steinberg::Vst::BusList eventOutputs;
 };
+
+} // namespace tidewell

@@ -2,6 +2,8 @@
 
 #include "pluginterfaces/vst/vstspeaker.h"
 
+namespace tidewell {
+
 // The arrangement offered for a channel count: mono, stereo and the usual layouts up to 5.1;
 // the empty arrangement for any other count.
 inline Steinberg::Vst::SpeakerArrangement ArrangementForChannels(int channels) {
@@ -31,3 +33,5 @@ inline int SpeakerCount(Steinberg::Vst::SpeakerArrangement arrangement) {
     }
     return count;
 }
+
+} // namespace tidewell

@@ -1,5 +1,7 @@
 #include "vst3/Vst3Text.h"
 
+namespace tidewell {
+
 namespace {
 
 constexpr int kFieldUnits = 128;
@@ -25,3 +27,5 @@ void NarrowText(const Steinberg::Vst::TChar* text, char* out, int size) {
     }
     out[i] = '\0';
 }
+
+} // namespace tidewell

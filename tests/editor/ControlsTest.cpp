@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tidewell {
+
 namespace {
 
 IBitmapInfo Strip(int frames, int width = 64, int frameHeight = 64) {
@@ -276,3 +278,5 @@ TEST(ControlStateTest, DisplayControlsShowTheValueTextAndName) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+namespace tidewell {
+
 PlugEvent Begin(int param) {
     return {PlugEvent::kBegin, param, 0.0, 0, 0};
 }
@@ -151,3 +153,5 @@ const IResourceModule* FixtureModule() {
 std::unique_ptr<IGraphicsOffscreen> MakeOffscreen(IPlugBase* plug, int width, int height) {
     return std::make_unique<IGraphicsOffscreen>(plug, width, height, 25, FixtureModule());
 }
+
+} // namespace tidewell

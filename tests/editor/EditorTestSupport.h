@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace tidewell {
+
 // What the editor asked of the plug-in, in order.
 struct PlugEvent {
     enum Kind { kBegin, kSend, kEnd, kMenu };
@@ -61,3 +63,5 @@ std::vector<unsigned char> EncodePng(const IPixelImage& image);
 // An offscreen editor over the fixture pictures.
 std::unique_ptr<IGraphicsOffscreen> MakeOffscreen(IPlugBase* plug, int width = 665,
                                                   int height = 140);
+
+} // namespace tidewell

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tidewell {
+
 namespace {
 
 struct IntersectCase {
@@ -52,3 +54,5 @@ TEST(IBoundsTest, IntersectionTakesInnerEdges) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace tidewell {
+
 namespace {
 
 TEST(ModuleResourcesTest, FindsByIdAndTypeLikeTheWindowsResourceFunctions) {
@@ -129,3 +131,5 @@ TEST(ModuleResourcesTest, ModulePicturesDecodeAtTheirSizes) {
 }
 
 } // namespace
+
+} // namespace tidewell

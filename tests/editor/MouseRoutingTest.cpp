@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tidewell {
+
 namespace {
 
 IBitmapInfo Strip(int frames, int width = 64, int frameHeight = 64) {
@@ -198,3 +200,5 @@ TEST_F(MouseRoutingTest, KeysGoToTheControlUnderTheMouseOrTheCatcherButNeverTheB
 }
 
 } // namespace
+
+} // namespace tidewell

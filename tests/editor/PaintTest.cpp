@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tidewell {
+
 namespace {
 
 // A knob that counts its Draw calls.
@@ -230,3 +232,5 @@ TEST_F(LoosePaintTest, OtherwiseOnlyDirtyControlsAndWhatTheyOverlap) {
 }
 
 } // namespace
+
+} // namespace tidewell

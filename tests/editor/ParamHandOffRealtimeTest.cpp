@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tidewell {
+
 namespace {
 
 // The audio thread's side of the hand-off: no allocation, and no control touched before the
@@ -34,3 +36,5 @@ TEST(ParamHandOffRealtimeTest, TheAudioSideNeitherAllocatesNorTouchesControls) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <thread>
 
+namespace tidewell {
+
 namespace {
 
 IBitmapInfo KnobStrip() {
@@ -91,3 +93,5 @@ TEST_F(ParamHandOffTest, AudioThreadWritesWhileTheUserInterfaceTicks) {
 }
 
 } // namespace
+
+} // namespace tidewell

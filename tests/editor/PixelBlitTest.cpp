@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace tidewell {
+
 namespace {
 
 using Image = std::unique_ptr<IPixelImage>;
@@ -131,3 +133,5 @@ TEST(PixelBlitTest, MissingImagesOrEmptyRectanglesDrawNothing) {
 }
 
 } // namespace
+
+} // namespace tidewell

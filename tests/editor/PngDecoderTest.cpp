@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace tidewell {
+
 namespace {
 
 using Image = std::unique_ptr<IPixelImage>;
@@ -117,3 +119,5 @@ TEST(PngDecoderTest, TruncatedOrDamagedPicturesFailCleanly) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tidewell {
+
 namespace {
 
 IBitmapInfo Strip(int frames) {
@@ -129,3 +131,5 @@ TEST(FontCacheTest, OneFontPerFaceSizeStyleAndOrientation) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tidewell {
+
 namespace {
 
 // A rate change after some samples: the decimation may drop below the running phase.
@@ -67,3 +69,5 @@ TEST(AnalysisForecast, CountsExactlyTheSamplesThroughTheNextAnalysisAfterAnyRate
 }
 
 } // namespace
+
+} // namespace tidewell

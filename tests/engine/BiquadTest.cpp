@@ -4,6 +4,8 @@
 
 #include "SignalTools.h"
 
+namespace tidewell {
+
 namespace {
 
 double GainDb(Biquad::Kind kind, double cutOff, double frequency, int rate) {
@@ -40,3 +42,5 @@ TEST(Biquad, DesignUsesTheLiteralConstantsAndClearsState) {
 }
 
 } // namespace
+
+} // namespace tidewell

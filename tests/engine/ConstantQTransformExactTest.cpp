@@ -17,6 +17,8 @@
 #include "SignalTools.h"
 #include "tests/engine/PlainConstantQTransform.h"
 
+namespace tidewell {
+
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -107,3 +109,5 @@ TEST(ConstantQTransformExact, NoteLevelsMatchThePlainTransformBitForBit) {
 }
 
 } // namespace
+
+} // namespace tidewell

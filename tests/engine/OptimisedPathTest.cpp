@@ -14,6 +14,8 @@
 #include "engine/TidewellProcessor.h"
 #include "tests/engine/reference/ReferenceProcessor.h"
 
+namespace tidewell {
+
 namespace {
 
 struct Case {
@@ -189,3 +191,5 @@ TEST(OptimisedPath, SubnormalTailIsRenderedAndNotFlushed) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -13,6 +13,8 @@
 
 #include "SignalTools.h"
 
+namespace tidewell {
+
 namespace {
 
 struct RateStep {
@@ -88,3 +90,5 @@ TEST(PitchClassAnalyserChunks, FilteredChunksMatchSampleBySampleProcessing) {
 }
 
 } // namespace
+
+} // namespace tidewell

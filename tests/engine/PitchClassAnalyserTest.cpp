@@ -9,6 +9,8 @@
 
 #include "SignalTools.h"
 
+namespace tidewell {
+
 namespace {
 
 // Host sample indices at which an analysis completed.
@@ -108,3 +110,5 @@ INSTANTIATE_TEST_SUITE_P(NotesAcrossFiveOctaves, PitchClassAnalyserNote,
                                          SteadyNote{48000, 83}));
 
 } // namespace
+
+} // namespace tidewell

@@ -16,6 +16,8 @@ namespace {
 #include "engine/ConstantQKernels.h"
 #include "engine/RateTable.h"
 
+namespace tidewell {
+
 namespace {
 
 const double kCutOffs[4] = {493.883, 246.942, 123.471, 61.7354};
@@ -112,3 +114,5 @@ void PlainConstantQTransform::Analyse(double frame[256], double noteLevels[60]) 
         }
     }
 }
+
+} // namespace tidewell

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+namespace tidewell {
+
 // The constant-Q transform written the plain way, step by step as documented: all transform
 // inputs cleared for every analysis, each octave filtered and halved, every FFT bin copied out,
 // the kernel sums formed one complex tap at a time. Its FFT is its own instance of the KissFFT
@@ -20,3 +22,5 @@ private:
     struct State;
     std::unique_ptr<State> state;
 };
+
+} // namespace tidewell

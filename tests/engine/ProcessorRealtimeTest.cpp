@@ -8,6 +8,8 @@
 
 #include "support/AllocationCounter.h"
 
+namespace tidewell {
+
 namespace {
 
 TEST(ProcessorRealtime, BlocksAllocateNothingIncludingTheAnalyses) {
@@ -41,3 +43,5 @@ TEST(ProcessorRealtime, BlocksAllocateNothingIncludingTheAnalyses) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tidewell {
+
 namespace {
 
 TEST(RateConverter, FirstWetSampleComesAtFrameFactorMinusOne) {
@@ -37,3 +39,5 @@ TEST(RateConverter, FactorOneRunsNoFilter) {
 }
 
 } // namespace
+
+} // namespace tidewell

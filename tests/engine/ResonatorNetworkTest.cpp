@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tidewell {
+
 namespace {
 
 // A network prepared at 48000 Hz whose construction-time fades have all finished.
@@ -146,3 +148,5 @@ TEST(ResonatorNetwork, SecondBankLinesStillFadingKeepTheirDelaysOnAModeChange) {
 }
 
 } // namespace
+
+} // namespace tidewell

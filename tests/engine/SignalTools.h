@@ -3,6 +3,8 @@
 #include <cmath>
 #include <functional>
 
+namespace tidewell {
+
 constexpr double kTestPi = 3.14159265358979323846;
 
 // Steady-state gain in dB of a per-sample process at an integer frequency: settles for one
@@ -21,3 +23,5 @@ inline double MeasureGainDb(const std::function<double(double)>& process, double
     const double amplitude = 2.0 * std::sqrt(sinSum * sinSum + cosSum * cosSum) / sampleRate;
     return 20.0 * std::log10(amplitude);
 }
+
+} // namespace tidewell

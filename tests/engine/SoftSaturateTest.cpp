@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tidewell {
+
 namespace {
 
 TEST(SoftSaturate, MatchesReferenceValuesAndIsOdd) {
@@ -43,3 +45,5 @@ TEST(SoftSaturate, HugeInputsGivePlusOrMinusOneInsteadOfNaN) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -9,6 +9,8 @@
 #include "engine/CpuFeatures.h"
 #include "engine/SoftSaturate.h"
 
+namespace tidewell {
+
 namespace {
 
 bool SameBits(double a, double b) {
@@ -59,3 +61,5 @@ TEST(StereoLanes, SaturatorsGiveTheScalarBitsInEveryLaneForEveryKindOfInput) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -9,6 +9,8 @@
 
 #include "SignalTools.h"
 
+namespace tidewell {
+
 namespace {
 
 struct Stereo {
@@ -263,3 +265,5 @@ TEST(TidewellProcessor, PitchRowsOutsideTheTableAreLimited) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -4,6 +4,8 @@
 
 #include "SignalTools.h"
 
+namespace tidewell {
+
 namespace {
 
 struct ResponsePoint {
@@ -50,3 +52,5 @@ TEST(ToneFilter, SwitchingTheCoefficientSetKeepsTheHistories) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -12,6 +12,8 @@
 
 #include "engine/CpuFeatures.h"
 
+namespace tidewell {
+
 namespace {
 
 // A line prepared for a rate, with the fade that its construction-time tuning left finished.
@@ -257,3 +259,5 @@ TEST(TunedDelayLine, SetOctaveWithTheSameRowStillStartsAFadeToAnEqualDelay) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace tidewell {
+
 // Reads a fuzzer's bytes front to back as the values a target needs. Past the end every read
 // gives zeros, so that every input, however short, means something.
 class FuzzInput {
@@ -52,3 +54,5 @@ private:
             __builtin_trap();                                                                      \
         }                                                                                          \
     } while (false)
+
+} // namespace tidewell

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace tidewell {
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
@@ -28,6 +30,10 @@ bool RunFile(const std::filesystem::path& path) {
 }
 
 } // namespace
+
+} // namespace tidewell
+
+using namespace tidewell;
 
 int main(int argc, char** argv) {
     int ran = 0;

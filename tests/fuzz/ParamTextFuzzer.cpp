@@ -12,6 +12,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 namespace {
 
 constexpr ParamID kPresetId = 0x70727374;
@@ -95,3 +97,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace tidewell

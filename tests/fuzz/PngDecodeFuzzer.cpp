@@ -4,6 +4,8 @@
 #include "editor/PngDecoder.h"
 #include "tests/fuzz/FuzzInput.h"
 
+namespace tidewell {
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     IPixelImage* image = DecodePngFromMemory(data, size);
     if (image != nullptr) {
@@ -20,3 +22,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace tidewell

@@ -21,6 +21,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 namespace {
 
 constexpr ParamID kBypassId = 0x62706173;
@@ -201,3 +203,5 @@ TEST_F(StateAcrossReload, EveryParameterAndTheBypassFlagComeBackBitForBit) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tidewell {
+
 namespace {
 
 TEST(HostIdentification, NamesGiveTheirCodes) {
@@ -31,3 +33,5 @@ TEST(HostIdentification, NamesGiveTheirCodes) {
 }
 
 } // namespace
+
+} // namespace tidewell

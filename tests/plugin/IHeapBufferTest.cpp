@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tidewell {
+
 namespace {
 
 TEST(HeapBufferGrowth, AllocationsFollowTheGrowthRule) {
@@ -159,3 +161,5 @@ TEST(StateChunk, ReadsOnlyBytesInsideTheChunk) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -9,6 +9,8 @@
 #include <limits>
 #include <string>
 
+namespace tidewell {
+
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -185,3 +187,5 @@ TEST(ParamConversion, SetValueLimitsAndIgnoresNaN) {
 }
 
 } // namespace
+
+} // namespace tidewell

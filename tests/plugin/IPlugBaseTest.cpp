@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace tidewell {
+
 namespace {
 
 TEST(PlugConstruction, StartsWithTheIdentityAndSettingsGiven) {
@@ -153,3 +155,5 @@ TEST(DefaultProcessing, CopiesMatchingChannelsAndZerosTheRest) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tidewell {
+
 namespace {
 
 TEST(Presets, CapturedDefaultsAreRestoredBySelection) {
@@ -81,3 +83,5 @@ TEST(Presets, FailedSelectionKeepsTheCurrentIndex) {
 }
 
 } // namespace
+
+} // namespace tidewell

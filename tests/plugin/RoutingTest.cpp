@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+namespace tidewell {
+
 namespace {
 
 constexpr int kFrames = 8;
@@ -228,3 +230,5 @@ TEST_F(RoutingTest, BlocksAllocateNothing) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tidewell {
+
 namespace {
 
 template <typename T>
@@ -64,3 +66,5 @@ TEST(SampleConversion, WideCopyGivesThePlainBitsForAnyCountAndValue) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -9,6 +9,8 @@
 #include <limits>
 #include <vector>
 
+namespace tidewell {
+
 namespace {
 
 const std::vector<int> kAllUpdated = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -145,3 +147,5 @@ TEST(StateWithoutParams, WritesNothingAndSucceeds) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace tidewell {
+
 // A host adapter stand-in that records what the core calls on it.
 class TestPlug : public IPlugBase {
 public:
@@ -85,3 +87,5 @@ private:
     IPlugBase* mOwner;
     int* mParamsAtDeletion;
 };
+
+} // namespace tidewell

@@ -13,6 +13,8 @@
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 
+namespace tidewell {
+
 namespace {
 
 using namespace Steinberg;
@@ -70,4 +72,6 @@ TEST(SubnormalFlush, CallersModeIsRestoredWhateverItWas) {
 }
 
 } // namespace
+
+} // namespace tidewell
 #endif

@@ -1,12 +1,14 @@
 #include "product/TidewellEditor.h"
-#include "tests/editor/EditorTestSupport.h"
 #include "editor/IBitmapControl.h"
 #include "editor/IKnobControl.h"
 #include "editor/ImageFrames.h"
+#include "tests/editor/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+namespace tidewell {
 
 namespace {
 
@@ -138,3 +140,5 @@ TEST_F(TidewellEditorTest, ClickingTheEmptyBackgroundChangesNothing) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tidewell {
+
 namespace {
 
 std::unique_ptr<Tidewell> Initialised() {
@@ -174,3 +176,5 @@ TEST(Tidewell, UnconnectedSecondInputMakesBothChannelsProcessTheFirst) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
+namespace tidewell {
+
 namespace {
 
 using MutexFunction = int (*)(pthread_mutex_t*);
@@ -99,3 +101,5 @@ int pthread_rwlock_wrlock(pthread_rwlock_t* lock) {
     return Next(nextWriteLock, "pthread_rwlock_wrlock")(lock);
 }
 }
+
+} // namespace tidewell

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace tidewell {
+
 // Counts the lock calls (pthread mutex lock and try-lock, read and write locks) that the
 // calling thread makes while a scope is open, apart from those on one mutex the caller names:
 // the plug-in's own lock. The counting comes from the interposed pthread functions in
@@ -31,3 +33,5 @@ private:
     static void StartRecording();
     static const void* StopRecording();
 };
+
+} // namespace tidewell

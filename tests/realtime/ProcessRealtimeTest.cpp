@@ -20,6 +20,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 namespace {
 
 constexpr ParamID kPresetId = 0x70727374;
@@ -153,3 +155,5 @@ INSTANTIATE_TEST_SUITE_P(SampleSizes, ProcessRealtime, ::testing::Values(kSample
                          });
 
 } // namespace
+
+} // namespace tidewell

@@ -33,6 +33,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 namespace {
 
 constexpr ParamID kPresetId = 0x70727374;
@@ -428,3 +430,5 @@ INSTANTIATE_TEST_SUITE_P(SampleSizes, ConcurrencyStress, ::testing::Values(kSamp
                          });
 
 } // namespace
+
+} // namespace tidewell

@@ -8,6 +8,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 namespace {
 
 template <typename Interface>
@@ -68,3 +70,5 @@ bool InProcessEffect::Start(int32 channels, int32 sampleSize, int32 maxBlock, do
     active = component->setActive(true) == kResultOk;
     return active;
 }
+
+} // namespace tidewell

@@ -6,6 +6,8 @@
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
+namespace tidewell {
+
 class HostApplication;
 class IGraphics;
 class RecordingComponentHandler;
@@ -45,3 +47,5 @@ private:
     RecordingComponentHandler* handler = nullptr;
     bool active = false;
 };
+
+} // namespace tidewell

@@ -77,6 +77,8 @@ void FreeAligned(void* pointer) {
 
 } // namespace
 
+namespace tidewell {
+
 AllocationCounter::AllocationCounter() {
     allocations = 0;
     frees = 0;
@@ -93,6 +95,8 @@ std::size_t AllocationCounter::Allocations() const {
 std::size_t AllocationCounter::Frees() const {
     return frees;
 }
+
+} // namespace tidewell
 
 extern "C" {
 void* malloc(std::size_t size) {

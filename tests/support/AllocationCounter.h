@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstddef>
 
+namespace tidewell {
+
 // Counts heap allocations and frees made by the calling thread while a scope is open.
 // The counting comes from replaced global allocation functions in AllocationCounter.cpp.
 class AllocationCounter {
@@ -16,3 +18,5 @@ public:
     AllocationCounter(const AllocationCounter&) = delete;
     AllocationCounter& operator=(const AllocationCounter&) = delete;
 };
+
+} // namespace tidewell

@@ -12,6 +12,8 @@
 #include "tools/render/AudioFile.h"
 #include "tools/render/PendingFile.h"
 
+namespace tidewell {
+
 namespace {
 
 // Integer samples spread over the whole range, full scale included, as a file would hold them.
@@ -252,3 +254,5 @@ TEST(PendingFiles, AppearOnlyWhenCommitted) {
     EXPECT_FALSE(nowhere.Create(folder / "no/such/folder/state.bin", error));
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
 }
+
+} // namespace tidewell

@@ -5,6 +5,8 @@
 
 #include "tools/render/RenderOptions.h"
 
+namespace tidewell {
+
 namespace {
 
 const std::string kDefaultBundle = "/build/Tidewell.vst3";
@@ -162,3 +164,5 @@ TEST(RenderArguments, BadCommandLinesAreRefusedWithAReason) {
         EXPECT_NE(error.find(line.reason), std::string::npos) << error;
     }
 }
+
+} // namespace tidewell

@@ -19,6 +19,8 @@
 #include "tests/tools/TempFolder.h"
 #include "tests/tools/ToolRunner.h"
 
+namespace tidewell {
+
 namespace {
 
 constexpr int kRate = 44100;
@@ -445,3 +447,5 @@ TEST_F(RenderTool, TruncatedInputIsRenderedWithAWarningOfBothLengths) {
         }
     }
 }
+
+} // namespace tidewell

@@ -11,6 +11,8 @@
 #include "ToolRunner.h"
 #include "editor/PngDecoder.h"
 
+namespace tidewell {
+
 namespace {
 
 std::unique_ptr<IPixelImage> ReadPng(const std::string& path) {
@@ -92,3 +94,5 @@ TEST(SnapshotTool, BadParametersFailWithAMessageAndWriteNothing) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tidewell {
+
 // A fresh folder under /tmp, removed with everything in it at the end of the test.
 class TempFolder {
 public:
@@ -45,3 +47,5 @@ public:
 private:
     std::string path;
 };
+
+} // namespace tidewell

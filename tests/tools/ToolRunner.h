@@ -13,6 +13,8 @@
 
 extern char** environ;
 
+namespace tidewell {
+
 // Runs a program with arguments, standard output and error captured through files in folder.
 struct ToolResult {
     int exitCode = -1; // -1 when it did not exit normally
@@ -89,3 +91,5 @@ inline ToolResult RunTool(const std::string& program, const std::vector<std::str
     CollectToolOutput(captureFolder, result);
     return result;
 }
+
+} // namespace tidewell

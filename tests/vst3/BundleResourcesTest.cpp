@@ -13,6 +13,8 @@
 
 using namespace Steinberg;
 
+namespace tidewell {
+
 namespace {
 
 std::string ReadFile(const std::string& path) {
@@ -83,3 +85,5 @@ TEST(BundleResources, SnapshotIsTheEditorSizedPictureTheModuleInfoNames) {
     EXPECT_EQ(BigEndian32(png, 16), 665u);
     EXPECT_EQ(BigEndian32(png, 20), 140u);
 }
+
+} // namespace tidewell

@@ -8,6 +8,9 @@
 #include "tools/vst3host/RecordingComponentHandler.h"
 
 using namespace Steinberg;
+
+namespace tidewell {
+
 using Kind = ComponentHandlerCall::Kind;
 
 namespace {
@@ -125,3 +128,5 @@ TEST_F(EditorGesture, CoreGestureCallsKeepEveryEditPaired) {
 }
 
 } // namespace
+
+} // namespace tidewell

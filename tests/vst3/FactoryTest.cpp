@@ -13,6 +13,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 namespace {
 
 // The class id bytes as the SDK lays them out on Linux: each of the four words most
@@ -216,3 +218,5 @@ TEST_F(Instance, ReleasingEitherOfTwoViewsKeepsTheOtherUsable) {
     EXPECT_EQ(second->getSize(&rect), kResultOk);
     EXPECT_EQ(second->release(), 0u);
 }
+
+} // namespace tidewell

@@ -10,6 +10,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -216,3 +218,5 @@ TEST_F(Parameters, SecondControllerInterfaceAcceptsKnobModeAndOffersNoHelp) {
     EXPECT_EQ(controller2->openAboutBox(false), kResultFalse);
     controller2->release();
 }
+
+} // namespace tidewell

@@ -7,6 +7,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 Vst3Module& TidewellModule() {
     static std::unique_ptr<Vst3Module> module = [] {
         std::string error;
@@ -131,3 +133,5 @@ std::string PluginFixture::DisplayText(ParamID id, double normalized) {
     }
     return Utf16ToUtf8(text);
 }
+
+} // namespace tidewell

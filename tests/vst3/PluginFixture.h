@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace tidewell {
+
 // The plug-in's own parameter ids and the effect's parameters, as a host learns them.
 constexpr Steinberg::Vst::ParamID kPresetId = 0x70727374;
 constexpr Steinberg::Vst::ParamID kBypassId = 0x62706173;
@@ -84,3 +86,5 @@ private:
     HostApplication* host = nullptr;
     Steinberg::Vst::IUnitInfo* unitInfo = nullptr;
 };
+
+} // namespace tidewell

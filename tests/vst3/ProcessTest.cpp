@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+
+namespace tidewell {
 
 namespace {
 
@@ -481,3 +484,48 @@ TEST_F(Processing, RingingHasDiedAwayBeforeTheReportedTailEnds) {
         EXPECT_LT(end, peak * 1e-6) << "-120 dB not reached";
     }
 }
+
+// The bits of a fixed render: sawtooth chords (exact arithmetic, no library functions) through
+// the ringing settings, at a host rate the wet path runs at and at one it decimates from, as one
+// 64-bit FNV-1a hash. The same on every platform and instruction-set copy (the Windows module
+// under Wine runs this test too); it changes only when the sound is meant to change.
+TEST_F(Processing, RendersTheSameBitsOnEveryPlatform) {
+    constexpr int kBlock = 512;
+    const struct {
+        double sampleRate;
+        std::uint64_t fingerprint;
+    } cases[] = {{48000.0, 0x86ea3d5a61098733ull}, {96000.0, 0x753e24d3128fa13full}};
+    for (const auto& c : cases) {
+        Renew();
+        Start(2, kSample64, kBlock, c.sampleRate);
+        Automate(kReverbDepthId, 0.9);
+        Automate(kReverbTimeId, 0.5);
+        Automate(kMixId, 0.6);
+        ProcessBuffers buffers(2, 2, kBlock, kSample64);
+        std::uint64_t hash = 0xcbf29ce484222325ull;
+        const int periods[2][3] = {{109, 137, 163}, {218, 274, 326}};
+        for (int block = 0; block < 200; ++block) {
+            for (int ch = 0; ch < 2; ++ch) {
+                for (int t = 0; t < kBlock; ++t) {
+                    const int frame = block * kBlock + t;
+                    double sum = 0.0;
+                    for (int period : periods[(frame / 30000) % 2]) {
+                        sum += static_cast<double>((frame + ch * 17) % period) / period - 0.5;
+                    }
+                    buffers.Input64(ch)[t] = frame < 80000 ? 0.3 * sum : 0.0;
+                }
+            }
+            Process(buffers, kBlock);
+            for (int ch = 0; ch < 2; ++ch) {
+                for (int t = 0; t < kBlock; ++t) {
+                    std::uint64_t bits;
+                    std::memcpy(&bits, &buffers.Output64(ch)[t], sizeof bits);
+                    hash = (hash ^ bits) * 0x100000001b3ull;
+                }
+            }
+        }
+        EXPECT_EQ(hash, c.fingerprint) << std::hex << "0x" << hash << " at " << c.sampleRate;
+    }
+}
+
+} // namespace tidewell

@@ -3,6 +3,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 namespace {
 
 const std::vector<double> kDefaults = {30.0, 110.0, 90.0, 30.0, 2.0, 1.0, 30.0, 0.0};
@@ -102,3 +104,5 @@ TEST_F(State, ComponentStateMethodsAreNotImplementedAndTouchNoStream) {
     EXPECT_EQ(stream.Bytes().size(), 68u);
     EXPECT_EQ(PluginFixture::State().plain, kDefaults);
 }
+
+} // namespace tidewell

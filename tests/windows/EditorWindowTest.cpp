@@ -20,6 +20,9 @@
 #include <vector>
 
 using namespace Steinberg;
+
+namespace tidewell {
+
 using Kind = ComponentHandlerCall::Kind;
 
 namespace {
@@ -439,3 +442,5 @@ TEST_F(EditorWindow, ReopenedEditorShowsTheSameValues) {
     EXPECT_EQ(editor.AllNormalized(), values);
     ExpectShows(editor);
 }
+
+} // namespace tidewell

@@ -1,5 +1,7 @@
 #include "tests/windows/HostWindow.h"
 
+namespace tidewell {
+
 namespace {
 
 constexpr const char* kHostClassName = "TidewellTestHostWindow";
@@ -71,3 +73,5 @@ bool PumpUntil(const std::function<bool()>& done) {
         ::Sleep(5);
     }
 }
+
+} // namespace tidewell

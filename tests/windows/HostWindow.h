@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+namespace tidewell {
+
 // A host's top-level window for embedding the editor into; it records the keys sent to it.
 // UI thread (the test's main thread) only.
 class HostWindow {
@@ -34,3 +36,5 @@ private:
 void PumpMessages();
 // Dispatches messages until done() holds, for at most a few seconds; false if it never did.
 bool PumpUntil(const std::function<bool()>& done);
+
+} // namespace tidewell

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace tidewell {
+
 namespace {
 
 std::string Lower(std::string text) {
@@ -135,3 +137,5 @@ TEST(WindowsModuleImage, MissingBundleIsReportedNotLoaded) {
               nullptr);
     EXPECT_NE(error.find("no VST3 bundle"), std::string::npos) << error;
 }
+
+} // namespace tidewell

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tidewell {
+
 namespace {
 
 struct Picture {
@@ -93,3 +95,5 @@ TEST(WindowsModuleResources, OtherIdsAndTypesFindNothing) {
     EXPECT_EQ(::FindResourceA(image.Module(), MAKEINTRESOURCEA(101), "BMP"), nullptr);
     EXPECT_EQ(::FindResourceA(image.Module(), MAKEINTRESOURCEA(101), MAKEINTRESOURCEA(2)), nullptr);
 }
+
+} // namespace tidewell

@@ -1,9 +1,11 @@
 #include "tests/windows/ReferenceEditor.h"
 
 #include "editor/IGraphicsOffscreen.h"
-#include "product/TidewellEditor.h"
 #include "plugin/IParamRecord.h"
 #include "plugin/IPlugBase.h"
+#include "product/TidewellEditor.h"
+
+namespace tidewell {
 
 namespace {
 
@@ -48,3 +50,5 @@ std::vector<uint32_t> ReferenceEditorPixels(const std::vector<double>& normalize
     }
     return pixels;
 }
+
+} // namespace tidewell

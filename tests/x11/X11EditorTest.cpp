@@ -17,6 +17,9 @@
 #include <memory>
 
 using namespace Steinberg;
+
+namespace tidewell {
+
 using Kind = ComponentHandlerCall::Kind;
 
 namespace {
@@ -568,3 +571,5 @@ TEST_F(X11Editor, ParentDestroyedBeforeRemovedIsHarmless) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -25,6 +25,8 @@ DEF_CLASS_IID(IRunLoop)
 } // namespace Linux
 } // namespace Steinberg
 
+namespace tidewell {
+
 // --- Run loop ---
 
 TestRunLoop::~TestRunLoop() {
@@ -366,3 +368,5 @@ bool WriteScreenPng(const ScreenPicture& picture, const std::string& path) {
     char error[256] = {};
     return WritePng(*image, path.c_str(), error, sizeof(error));
 }
+
+} // namespace tidewell

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+struct _XDisplay;
+
+namespace tidewell {
+
 // The host's run loop. Registered handlers are held with a reference until unregistered; a
 // handler may unregister itself, or any other, from inside its callback.
 class TestRunLoop : public Steinberg::Linux::IRunLoop {
@@ -94,7 +98,6 @@ private:
 };
 
 // Xlib's types without its macros, which clash with other headers.
-struct _XDisplay;
 using XWindow = unsigned long;
 
 // A picture read back from the screen: 0x00RRGGBB per pixel, rows top to bottom.
@@ -147,3 +150,5 @@ private:
 
 // Writes the picture as an 8-bit RGB PNG; false when the file cannot be written.
 bool WriteScreenPng(const ScreenPicture& picture, const std::string& path);
+
+} // namespace tidewell

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace tidewell {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -73,3 +75,5 @@ std::vector<float> MakePluckedChords(double sampleRate, double seconds) {
     }
     return interleaved;
 }
+
+} // namespace tidewell

@@ -10,6 +10,8 @@
 
 #include "tools/demo/DemoSignal.h"
 
+namespace tidewell {
+
 namespace {
 
 constexpr double kSampleRate = 48000.0;
@@ -29,6 +31,10 @@ bool ParseSeconds(const char* text, double& seconds) {
 }
 
 } // namespace
+
+} // namespace tidewell
+
+using namespace tidewell;
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {

@@ -8,6 +8,8 @@
 #include "engine/TidewellProcessor.h"
 #include "tools/demo/DemoSignal.h"
 
+namespace tidewell {
+
 namespace {
 
 constexpr double kSampleRate = 48000.0;
@@ -27,6 +29,10 @@ void ApplyDefaultSettings(TidewellProcessor& processor) {
 }
 
 } // namespace
+
+} // namespace tidewell
+
+using namespace tidewell;
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -4,6 +4,8 @@
 #include <kissfft.hh>
 #include <vector>
 
+namespace tidewell {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -241,3 +243,5 @@ double KernelMagnitude(const Complex bins[kDesignFrameLength / 2 + 1], int start
     }
     return std::sqrt(re * re + im * im);
 }
+
+} // namespace tidewell

@@ -2,6 +2,8 @@
 
 #include <complex>
 
+namespace tidewell {
+
 // Design of the constant-Q spectral kernels in engine/ConstantQKernels.cpp.
 //
 // Every kernel is the 256-point DFT, read on 12 bins, of one temporal kernel
@@ -53,3 +55,5 @@ void RealSpectrum256(const double frame[kDesignFrameLength],
 // |sum_j X[b + j] * K[j]| with the complex product taken without conjugation.
 double KernelMagnitude(const std::complex<double> bins[kDesignFrameLength / 2 + 1], int startBin,
                        const double taps[kDesignTaps][2]);
+
+} // namespace tidewell

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+using namespace tidewell;
+
 int main() {
     double knots[kEnvelopeKnotCount];
     if (!FitKernelEnvelope(knots)) {

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace tidewell {
+
 namespace {
 
 std::string Lowered(std::string text) {
@@ -236,3 +238,5 @@ bool AudioFileWriter::Commit(std::string& error) {
     tempPath.clear();
     return MoveIntoPlace(temp, finalPath, error);
 }
+
+} // namespace tidewell

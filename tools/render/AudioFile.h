@@ -6,6 +6,8 @@
 
 #include <sndfile.h>
 
+namespace tidewell {
+
 // Reading and writing the audio files tidewell-render works on, through libsndfile.
 // Samples are interleaved doubles in -1..1. Integer PCM is scaled by powers of two both ways,
 // so a file written from samples read unchanged is bit for bit the same.
@@ -87,3 +89,5 @@ private:
     std::int64_t clipped = 0;
     std::vector<double> scratch;
 };
+
+} // namespace tidewell

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace tidewell {
+
 namespace {
 
 constexpr std::uint32_t kUnknownLength = 0xFFFFFFFFu;
@@ -102,3 +104,5 @@ std::int64_t DeclaredFrameCount(const std::string& path) {
     std::fclose(file);
     return frames;
 }
+
+} // namespace tidewell

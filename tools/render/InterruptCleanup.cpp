@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstring>
 
+namespace tidewell {
+
 namespace {
 
 constexpr int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -87,3 +89,5 @@ InterruptHold::InterruptHold() {
 InterruptHold::~InterruptHold() {
     ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
+
+} // namespace tidewell

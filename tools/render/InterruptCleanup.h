@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace tidewell {
+
 // Temporary files that an interrupted render must not leave behind. When SIGINT, SIGTERM or
 // SIGHUP arrives, the handler removes every file still registered (with async-signal-safe
 // calls only) and lets the signal end the program as it would have, so the shell sees the
@@ -31,3 +33,5 @@ public:
 private:
     sigset_t saved; // the thread's previous signal mask
 };
+
+} // namespace tidewell

@@ -10,6 +10,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 namespace {
 
 constexpr double kStepTolerance = 1e-9;
@@ -228,3 +230,5 @@ std::string FormatParameterTable(const std::vector<ParameterEntry>& table) {
     }
     return out;
 }
+
+} // namespace tidewell

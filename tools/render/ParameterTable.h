@@ -5,6 +5,8 @@
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
+namespace tidewell {
+
 // What the host learns about one parameter from the plug-in's controller.
 struct ParameterEntry {
     Steinberg::Vst::ParamID id = 0;
@@ -40,3 +42,5 @@ std::string FormatParameterTable(const std::vector<ParameterEntry>& table);
 
 // A plain value as the listing prints it: integers without decimals, others with up to 6.
 std::string FormatPlainValue(double value);
+
+} // namespace tidewell

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace tidewell {
+
 namespace {
 
 std::string FolderOf(const std::string& path) {
@@ -147,3 +149,5 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
     }
     return true;
 }
+
+} // namespace tidewell

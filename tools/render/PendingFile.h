@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace tidewell {
+
 // Files that appear only when complete: written under a temporary name in the same folder and
 // renamed onto the final path at the end; removed when the end is not reached.
 
@@ -49,3 +51,5 @@ private:
 
 // Reads a whole (small) file.
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
+
+} // namespace tidewell

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace tidewell {
+
 namespace {
 constexpr int kWidth = 40;
 }
@@ -40,3 +42,5 @@ void ProgressBar::Finish() {
         drawn = false;
     }
 }
+
+} // namespace tidewell

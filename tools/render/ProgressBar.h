@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace tidewell {
+
 // A one-line progress bar, redrawn in place, for a terminal. Disabled, it prints nothing.
 class ProgressBar {
 public:
@@ -25,3 +27,5 @@ private:
     int shownPercent = -1;
     bool drawn = false;
 };
+
+} // namespace tidewell

@@ -20,6 +20,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 namespace {
 
 // Channels and rate used when nothing is rendered but parameters still have to be applied.
@@ -222,3 +224,5 @@ int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* er
     }
     return 0;
 }
+
+} // namespace tidewell

@@ -14,6 +14,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 namespace {
 
 void Deinterleave(const std::vector<double>& interleaved, int channels, int frames,
@@ -123,3 +125,5 @@ bool FlushParameterChanges(PluginInstance& plugin, int channels, int blockSize, 
     }
     return true;
 }
+
+} // namespace tidewell

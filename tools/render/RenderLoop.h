@@ -5,6 +5,8 @@
 
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
+namespace tidewell {
+
 class AudioFileReader;
 class AudioFileWriter;
 class PluginInstance;
@@ -31,3 +33,5 @@ std::int64_t RenderThrough(PluginInstance& plugin, AudioFileReader& reader, Audi
 // when no audio flows. False with a message when process fails.
 bool FlushParameterChanges(PluginInstance& plugin, int channels, int blockSize, bool use64Bit,
                            Steinberg::Vst::IParameterChanges* changes, std::string& error);
+
+} // namespace tidewell

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace tidewell {
+
 namespace {
 
 bool IsBlank(char c) {
@@ -241,3 +243,5 @@ std::string RenderUsage(const std::string& defaultPluginPath) {
            "A progress bar is drawn on standard error when it is a terminal. The output file\n"
            "appears only when rendering succeeded.\n";
 }
+
+} // namespace tidewell

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace tidewell {
+
 // One "--param KEY=VALUE": KEY is a parameter's name or its id (decimal or 0x hex); the value
 // is a plain value, already checked to be a finite number.
 struct ParamAssignment {
@@ -45,3 +47,5 @@ std::string RenderUsage(const std::string& defaultPluginPath);
 
 // Reads a whole text as a finite decimal number (leading and trailing blanks allowed).
 bool ParseFiniteNumber(const std::string& text, double& value);
+
+} // namespace tidewell

@@ -11,6 +11,8 @@
 #define TIDEWELL_DEFAULT_BUNDLE "Tidewell.vst3"
 #endif
 
+using namespace tidewell;
+
 int main(int argc, char** argv) {
     InstallInterruptCleanup();
     const std::vector<std::string> args(argv + 1, argv + argc);

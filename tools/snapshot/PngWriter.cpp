@@ -9,6 +9,8 @@
 
 #include "editor/IPixelImage.h"
 
+namespace tidewell {
+
 bool WritePng(const IPixelImage& image, const char* path, char* error, int errorSize) {
     const int width = image.Width();
     const int height = image.Height();
@@ -43,3 +45,5 @@ bool WritePng(const IPixelImage& image, const char* path, char* error, int error
     }
     return true;
 }
+
+} // namespace tidewell

@@ -13,6 +13,8 @@
 #include "product/TidewellEditor.h"
 #include "tools/snapshot/PngWriter.h"
 
+namespace tidewell {
+
 namespace {
 
 void PrintUsage(FILE* to) {
@@ -55,6 +57,10 @@ bool ApplyParameter(Tidewell& effect, const char* assignment) {
 }
 
 } // namespace
+
+} // namespace tidewell
+
+using namespace tidewell;
 
 int main(int argc, char** argv) {
     auto effect = std::unique_ptr<Tidewell>(new (std::nothrow) Tidewell());

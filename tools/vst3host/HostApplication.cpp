@@ -5,6 +5,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 HostApplication::HostApplication(std::string name) : hostName(std::move(name)) {}
 
 void HostApplication::SetName(std::string name) {
@@ -54,3 +56,5 @@ tresult PLUGIN_API HostApplication::createInstance(TUID /*cid*/, TUID /*iid*/, v
     }
     return kResultFalse;
 }
+
+} // namespace tidewell

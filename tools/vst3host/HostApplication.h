@@ -6,6 +6,8 @@
 
 #include "pluginterfaces/vst/ivsthostapplication.h"
 
+namespace tidewell {
+
 // The host context passed to IComponent::initialize: answers IHostApplication with a name
 // that can be changed (plug-ins identify the host by it). Creates no messages or attribute
 // lists. Reference counted: created with one reference held by the creator.
@@ -36,3 +38,5 @@ private:
     mutable std::mutex nameLock;
     std::string hostName;
 };
+
+} // namespace tidewell

@@ -5,6 +5,8 @@
 
 using namespace Steinberg;
 
+namespace tidewell {
+
 MemoryStream::MemoryStream(std::vector<std::uint8_t> initialBytes)
     : bytes(std::move(initialBytes)) {}
 
@@ -132,3 +134,5 @@ tresult PLUGIN_API MemoryStream::tell(int64* pos) {
     *pos = position;
     return kResultOk;
 }
+
+} // namespace tidewell

@@ -6,6 +6,8 @@
 
 #include "pluginterfaces/base/ibstream.h"
 
+namespace tidewell {
+
 // An IBStream over a byte vector, as hosts hand to getState and setState. A read past the end
 // delivers what is left and still succeeds, as the usual host streams do. Failures can be
 // injected to see how the plug-in copes with a stream that breaks.
@@ -65,3 +67,5 @@ private:
     std::int32_t writeCalls = 0;
     bool failWrites = false;
 };
+
+} // namespace tidewell

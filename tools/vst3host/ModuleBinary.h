@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace tidewell {
+
 // The platform's part of loading a VST3 module binary: where it lies in a bundle, opening and
 // closing it, finding its exported functions, and the entry and exit calls a host makes.
 // Host's main thread; no lock.
@@ -29,3 +31,5 @@ struct ModuleBinary {
     static bool Enter(void* handle);
     static void Exit(void* handle);
 };
+
+} // namespace tidewell

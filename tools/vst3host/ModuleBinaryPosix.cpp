@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace tidewell {
+
 namespace {
 
 using ModuleEntryFunction = bool (*)(void*);
@@ -78,3 +80,5 @@ void ModuleBinary::Exit(void* handle) {
         exit();
     }
 }
+
+} // namespace tidewell

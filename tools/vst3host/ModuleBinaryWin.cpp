@@ -6,6 +6,8 @@
 
 #include "pluginterfaces/base/fplatform.h"
 
+namespace tidewell {
+
 namespace {
 
 using InitDllFunction = bool(PLUGIN_API*)();
@@ -83,3 +85,5 @@ void ModuleBinary::Exit(void* handle) {
         exitDll();
     }
 }
+
+} // namespace tidewell

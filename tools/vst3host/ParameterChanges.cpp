@@ -3,6 +3,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 ParamValueQueue::ParamValueQueue(int32 pointCapacity)
     : points(static_cast<size_t>(pointCapacity > 0 ? pointCapacity : 1)) {}
 
@@ -129,3 +131,5 @@ IParamValueQueue* PLUGIN_API ParameterChanges::addParameterData(const ParamID& i
     index = used++;
     return queue;
 }
+
+} // namespace tidewell

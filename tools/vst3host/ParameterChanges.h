@@ -6,6 +6,8 @@
 
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
+namespace tidewell {
+
 // The parameter changes of one block as a host passes them to process(): one queue per
 // changed parameter, each with its points ordered by sample offset. Storage is fixed at
 // construction, so filling and clearing allocate nothing (fit for the audio thread).
@@ -88,3 +90,5 @@ private:
     std::vector<std::unique_ptr<ParamValueQueue>> queues; // built at construction
     Steinberg::int32 used = 0;
 };
+
+} // namespace tidewell

@@ -8,6 +8,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 namespace {
 
 std::string ResultText(tresult result) {
@@ -191,3 +193,5 @@ void PluginInstance::Terminate() {
         initialized = false;
     }
 }
+
+} // namespace tidewell

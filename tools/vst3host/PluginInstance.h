@@ -8,6 +8,8 @@
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
+namespace tidewell {
+
 class Vst3Module;
 
 // One instance of a module's first "Audio Module Class" class, seen through the interface
@@ -64,3 +66,5 @@ private:
     bool initialized = false;
     bool active = false;
 };
+
+} // namespace tidewell

@@ -5,6 +5,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 ProcessSetup MakeProcessSetup(double sampleRate, int32 maxSamplesPerBlock, int32 symbolicSampleSize,
                               int32 processMode) {
     ProcessSetup setup{};
@@ -113,3 +115,5 @@ ProcessData& ProcessBuffers::Prepare(int32 numFrames, IParameterChanges* inputCh
     data.processContext = context;
     return data;
 }
+
+} // namespace tidewell

@@ -5,6 +5,8 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
+namespace tidewell {
+
 // A ProcessSetup as hosts fill it.
 Steinberg::Vst::ProcessSetup
 MakeProcessSetup(double sampleRate, Steinberg::int32 maxSamplesPerBlock,
@@ -61,3 +63,5 @@ private:
     Steinberg::Vst::AudioBusBuffers outputBus{};
     Steinberg::Vst::ProcessData data{};
 };
+
+} // namespace tidewell

@@ -3,6 +3,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 RecordingComponentHandler::~RecordingComponentHandler() {
     if (contextMenu != nullptr) {
         contextMenu->release();
@@ -113,3 +115,5 @@ IContextMenu* PLUGIN_API RecordingComponentHandler::createContextMenu(IPlugView*
     }
     return contextMenu;
 }
+
+} // namespace tidewell

@@ -7,6 +7,8 @@
 #include "pluginterfaces/vst/ivstcontextmenu.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
+namespace tidewell {
+
 // One call that a plug-in made on the host's component handler.
 struct ComponentHandlerCall {
     enum class Kind { kBeginEdit, kPerformEdit, kEndEdit, kRestartComponent, kCreateContextMenu };
@@ -64,3 +66,5 @@ private:
     std::vector<ComponentHandlerCall> calls;
     Steinberg::Vst::IContextMenu* contextMenu = nullptr;
 };
+
+} // namespace tidewell

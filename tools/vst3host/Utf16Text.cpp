@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace tidewell {
+
 namespace {
 
 void AppendUtf8(std::string& out, std::uint32_t code) {
@@ -99,3 +101,5 @@ void Utf8ToString128(const std::string& text, Steinberg::Vst::String128 out) {
     }
     out[units] = 0;
 }
+
+} // namespace tidewell

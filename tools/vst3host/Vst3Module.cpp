@@ -2,6 +2,8 @@
 
 #include "tools/vst3host/ModuleBinary.h"
 
+namespace tidewell {
+
 namespace {
 
 using GetFactoryFunction = Steinberg::IPluginFactory*(PLUGIN_API*)();
@@ -96,3 +98,5 @@ Vst3Module::~Vst3Module() {
         ModuleBinary::Close(handle);
     }
 }
+
+} // namespace tidewell

@@ -5,6 +5,8 @@
 
 #include "pluginterfaces/base/ipluginbase.h"
 
+namespace tidewell {
+
 // A loaded VST3 module: the shared library inside a ".vst3" bundle, entered through
 // its entry function (ModuleEntry on Linux, InitDll on Windows) and asked for its factory,
 // exactly as a host does.
@@ -40,3 +42,5 @@ private:
     bool entered = false;
     Steinberg::IPluginFactory* factory = nullptr;
 };
+
+} // namespace tidewell

@@ -7,6 +7,8 @@
 #include <complex>
 #include <cstdlib>
 
+namespace tidewell {
+
 namespace {
 
 // The design's own C kernels differ from the reference taps by at most 2.02e-6.
@@ -97,3 +99,5 @@ TEST(ConstantQKernelTable, LargestTapIsTheBinNearestTheNote) {
 }
 
 } // namespace
+
+} // namespace tidewell

@@ -6,6 +6,8 @@
 #include "engine/RateTable.h"
 #include "engine/TunedDelayLine.h"
 
+namespace tidewell {
+
 namespace {
 
 double Step(Biquad& f, double x) {
@@ -437,3 +439,5 @@ void ReferenceProcessor::ProcessBlock(const double* const* inputs, double* const
         }
     }
 }
+
+} // namespace tidewell

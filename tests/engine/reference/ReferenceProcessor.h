@@ -5,6 +5,8 @@
 #include "engine/Biquad.h"
 #include "engine/ConstantQTransform.h"
 
+namespace tidewell {
+
 // The block processor written the plain way, sample by sample and stage by stage in the
 // documented order, with its own copies of the per-sample code of every stage (filter
 // sections, delay lines, network, saturator, tone filter, analyser). Designs, note tables and
@@ -124,3 +126,5 @@ private:
     int decimationCounters[2] = {1, 1};
     std::vector<double> inputCopy[2];
 };
+
+} // namespace tidewell

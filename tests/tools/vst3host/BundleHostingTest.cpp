@@ -11,6 +11,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 TEST(BundleHosting, LoadsProcessesAndUnloadsTwiceInARow) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -35,3 +37,5 @@ TEST(BundleHosting, LoadsProcessesAndUnloadsTwiceInARow) {
         host.release();
     }
 }
+
+} // namespace tidewell

@@ -14,6 +14,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace tidewell {
+
 namespace {
 
 std::vector<std::uint8_t> Bytes(size_t count) {
@@ -189,3 +191,5 @@ TEST(BundlePaths, NameTheBinaryAfterTheBundle) {
               "/a/b/Tidewell.vst3/Contents/x86_64-linux/Tidewell.so");
     EXPECT_EQ(Vst3Module::BinaryPath("Other.vst3"), "Other.vst3/Contents/x86_64-linux/Other.so");
 }
+
+} // namespace tidewell
