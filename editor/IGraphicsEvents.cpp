@@ -25,9 +25,30 @@ void IGraphics::ResetGesture() {
     mLastMouseX = -1;
     mLastMouseY = -1;
     mCaptureIndex = -1;
+    // The release of a gesture cut short never comes; the host still hears its end.
+    EndHostGesture();
 }
 
-void IGraphics::OnMouseDown(int x, int y, const IMouseState& state) {
+void IGraphics::BeginHostGesture(int paramIndex) {
+    EndHostGesture();
+    if (mPlugin != nullptr && paramIndex >= 0) {
+        mGestureParam = paramIndex;
+        mPlugin->BeginParamGesture(paramIndex);
+    }
+}
+
+void IGraphics::EndHostGesture() {
+    if (mGestureParam < 0) {
+        return;
+    }
+    const int paramIndex = mGestureParam;
+    mGestureParam = -1;
+    mPlugin->EndParamGesture(paramIndex);
+}
+
+void IGraphics::OnMouseDown(int windowX, int windowY, const IMouseState& state) {
+    const int x = ToLayout(windowX);
+    const int y = ToLayout(windowY);
     // Host values handed over since the last tick go first, so that a user change starts
     // from them and is not undone when the tick applies them later.
     ApplyPendingParams();
@@ -45,32 +66,40 @@ void IGraphics::OnMouseDown(int x, int y, const IMouseState& state) {
         if (param >= 0) {
             // The host's own menu for the parameter replaces the press.
             ResetGesture();
-            mPlugin->ShowHostParamMenu(param, x, y);
+            mPlugin->ShowHostParamMenu(param, windowX, windowY);
             return;
         }
-    } else if (mPlugin != nullptr && param >= 0) {
-        mPlugin->BeginParamGesture(param);
+    } else {
+        BeginHostGesture(param);
+        if (mReadout != nullptr) {
+            mReadout->GestureBegan(control);
+        }
     }
     control->OnMouseDown(x, y, state);
 }
 
-void IGraphics::OnMouseUp(int x, int y, const IMouseState& state) {
+void IGraphics::OnMouseUp(int windowX, int windowY, const IMouseState& state) {
+    const int x = ToLayout(windowX);
+    const int y = ToLayout(windowY);
     // Host values handed over since the last tick go first, so that a user change starts
     // from them and is not undone when the tick applies them later.
     ApplyPendingParams();
     const int target = mCaptureIndex >= 0 ? mCaptureIndex : FindHit(x, y);
-    ResetGesture();
     IControl* control = mControls.Get(target);
-    if (control == nullptr) {
-        return;
+    if (control != nullptr) {
+        control->OnMouseUp(x, y, state);
     }
-    control->OnMouseUp(x, y, state);
-    if (mPlugin != nullptr && control->ParamIndex() >= 0) {
-        mPlugin->EndParamGesture(control->ParamIndex());
+    // Ends the gesture the press began, if it began one (a press that asked for the host's
+    // menu did not).
+    ResetGesture();
+    if (mReadout != nullptr) {
+        mReadout->GestureEnded(mControls.Get(FindHit(x, y)));
     }
 }
 
-void IGraphics::OnMouseDrag(int x, int y, const IMouseState& state) {
+void IGraphics::OnMouseDrag(int windowX, int windowY, const IMouseState& state) {
+    const int x = ToLayout(windowX);
+    const int y = ToLayout(windowY);
     // Host values handed over since the last tick go first, so that a user change starts
     // from them and is not undone when the tick applies them later.
     ApplyPendingParams();
@@ -88,7 +117,9 @@ void IGraphics::OnMouseDrag(int x, int y, const IMouseState& state) {
     control->OnMouseDrag(x, y, dX, dY, state);
 }
 
-bool IGraphics::OnMouseDblClick(int x, int y, const IMouseState& state) {
+bool IGraphics::OnMouseDblClick(int windowX, int windowY, const IMouseState& state) {
+    const int x = ToLayout(windowX);
+    const int y = ToLayout(windowY);
     // Host values handed over since the last tick go first, so that a user change starts
     // from them and is not undone when the tick applies them later.
     ApplyPendingParams();
@@ -99,30 +130,56 @@ bool IGraphics::OnMouseDblClick(int x, int y, const IMouseState& state) {
     }
     IControl* control = mControls.Get(hit);
     if (control->DblClickAsClick()) {
+        // A press: its gesture lasts until the release.
         mCaptureIndex = hit;
         mLastMouseX = x;
         mLastMouseY = y;
+        BeginHostGesture(control->ParamIndex());
         control->OnMouseDown(x, y, state);
         return true;
     }
+    // A gesture of its own (a knob's reset is one edit); the release that follows has none
+    // to end.
+    BeginHostGesture(control->ParamIndex());
     control->OnMouseDblClick(x, y, state);
+    EndHostGesture();
     return false;
 }
 
-void IGraphics::OnMouseWheel(int x, int y, const IMouseState& state, int notches) {
+void IGraphics::OnMouseWheel(int windowX, int windowY, const IMouseState& state, int notches) {
+    const int x = ToLayout(windowX);
+    const int y = ToLayout(windowY);
     // Host values handed over since the last tick go first, so that a user change starts
     // from them and is not undone when the tick applies them later.
     ApplyPendingParams();
     const int target = mCaptureIndex >= 0 ? mCaptureIndex : FindHit(x, y);
     IControl* control = mControls.Get(target);
-    if (control != nullptr) {
-        control->OnMouseWheel(x, y, state, notches);
+    if (control == nullptr) {
+        return;
+    }
+    // Inside a drag's gesture the notches belong to it; otherwise they are one of their own.
+    const bool ownGesture = mGestureParam < 0;
+    if (ownGesture) {
+        BeginHostGesture(control->ParamIndex());
+    }
+    control->OnMouseWheel(x, y, state, notches);
+    if (ownGesture) {
+        EndHostGesture();
+    }
+    if (mReadout != nullptr) {
+        mReadout->Wheeled(control);
     }
 }
 
-bool IGraphics::OnMouseOver(int x, int y, const IMouseState& state) {
+bool IGraphics::OnMouseOver(int windowX, int windowY, const IMouseState& state) {
+    const int x = ToLayout(windowX);
+    const int y = ToLayout(windowY);
+    if (mReadout != nullptr && mCaptureIndex < 0) {
+        mReadout->PointerOver(mControls.Get(FindHit(x, y)));
+    }
+    // The readout needs to hear when the pointer leaves, hover tracking or not.
     if (!mHandleMouseOver) {
-        return false;
+        return mReadout != nullptr;
     }
     int target = mCaptureIndex;
     if (target < 0) {
@@ -153,13 +210,18 @@ bool IGraphics::OnMouseOver(int x, int y, const IMouseState& state) {
 }
 
 void IGraphics::OnMouseOut() {
+    if (mReadout != nullptr) {
+        mReadout->PointerLeft();
+    }
     for (int i = 0; i < mControls.GetSize(); ++i) {
         mControls.Get(i)->OnMouseOut();
     }
     mMouseOverIndex = -1;
 }
 
-bool IGraphics::OnKeyDown(int x, int y, IKeyCode key) {
+bool IGraphics::OnKeyDown(int windowX, int windowY, IKeyCode key) {
+    const int x = ToLayout(windowX);
+    const int y = ToLayout(windowY);
     // Host values handed over since the last tick go first, so that a user change starts
     // from them and is not undone when the tick applies them later.
     ApplyPendingParams();

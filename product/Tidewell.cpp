@@ -5,24 +5,30 @@
 #include "editor/PlatformGraphics.h"
 #include "plugin/SafeConvert.h"
 #include "product/TidewellEditor.h"
+#include "product/TidewellPresets.h"
 
 namespace tidewell {
 
 namespace {
 
-constexpr int kPresetCount = 1;
+// The defaults first, so that preset 0 keeps its meaning, then the factory bank.
+constexpr int kPresetCount = 1 + kTidewellFactoryPresetCount;
 constexpr int kVersion = 0x300;
 constexpr int kApiVst3 = 1;
 
 } // namespace
 
+// Channel configurations: mono, mono in with the wet signal spread across stereo out, stereo.
 Tidewell::Tidewell()
-    : IPlugVST3(kTidewellParamCount, "1-1 2-2", kPresetCount, "Tidewell", "", "Quenmark", kVersion,
-                kTidewellPluginCode, kTidewellMakerCode, kApiVst3, false, false),
+    : IPlugVST3(kTidewellParamCount, "1-1 1-2 2-2", kPresetCount, "Tidewell", "", "Quenmark",
+                kVersion, kTidewellPluginCode, kTidewellMakerCode, kApiVst3, false, false),
       processor(GetSampleRate()) {
     DeclareParameters();
     BuildEditor();
     CaptureFreePreset();
+    for (const TidewellPreset& preset : kTidewellFactoryPresets) {
+        DefinePreset(preset.name, preset.values);
+    }
 }
 
 Tidewell::~Tidewell() = default;
