@@ -1,0 +1,48 @@
+# The LV2 bundle: Tidewell.lv2/ with the shared object (the plug-in and its X11 editor),
+# manifest.ttl and Tidewell.ttl, both written at build time by tidewell-lv2-ttl from the
+# effect's own parameter records.
+add_library(tidewell_lv2_class STATIC TidewellLv2Class.cpp)
+target_link_libraries(tidewell_lv2_class PUBLIC tidewell_effect tidewell_lv2)
+
+set(TIDEWELL_LV2_BUNDLE_DIR "${CMAKE_BINARY_DIR}/Tidewell.lv2" CACHE INTERNAL
+    "The built LV2 bundle")
+set(lv2_bundle "${TIDEWELL_LV2_BUNDLE_DIR}")
+
+add_library(Tidewell_lv2 MODULE)
+target_link_libraries(Tidewell_lv2 PRIVATE tidewell_lv2_module tidewell_lv2_class)
+set_target_properties(Tidewell_lv2 PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME Tidewell
+    LIBRARY_OUTPUT_DIRECTORY "${lv2_bundle}"
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/lv2-exports.map")
+target_link_options(Tidewell_lv2 PRIVATE
+    "-Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/lv2-exports.map"
+    "-Wl,--no-undefined")
+
+add_custom_command(
+    OUTPUT "${lv2_bundle}/manifest.ttl" "${lv2_bundle}/Tidewell.ttl"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${lv2_bundle}"
+    COMMAND tidewell-lv2-ttl "${lv2_bundle}"
+    DEPENDS tidewell-lv2-ttl
+    COMMENT "Data of the Tidewell LV2 bundle")
+add_custom_target(tidewell_lv2_ttl DEPENDS "${lv2_bundle}/manifest.ttl" "${lv2_bundle}/Tidewell.ttl")
+add_dependencies(Tidewell_lv2 tidewell_lv2_ttl)
+
+# Installed into the user's LV2 folder, where Linux hosts look, unless an install prefix is
+# given (when configuring or with cmake --install --prefix): then into <prefix>/lib/lv2. The
+# home folder is read when installing, not when configuring.
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+    set(TIDEWELL_DEFAULT_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}" CACHE INTERNAL
+        "CMake's own install prefix, which means: no prefix given")
+endif()
+install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"${TIDEWELL_DEFAULT_INSTALL_PREFIX}\")
+        set(lv2_dir \"\$ENV{HOME}/.lv2\")
+    else()
+        set(lv2_dir \"\${CMAKE_INSTALL_PREFIX}/lib/lv2\")
+    endif()
+    file(INSTALL \"${lv2_bundle}\" DESTINATION \"\$ENV{DESTDIR}\${lv2_dir}\"
+         USE_SOURCE_PERMISSIONS)
+")
