@@ -6,7 +6,6 @@
 #include <lv2/atom/atom.h>
 
 #include <cmath>
-#include <limits>
 #include <new>
 
 namespace tidewell {
@@ -45,15 +44,16 @@ Lv2Plugin* Lv2Plugin::Create(const Lv2PluginClass& plugin, double sampleRate,
     core.OnReset();
     core.SetInputsConnected(0, core.NInChannels(), true);
     core.SetOutputsConnected(0, core.NOutChannels(), true);
+    // Ports at the defaults change nothing: the effect keeps its exact default values.
+    IPlugLockGuard lock(core);
+    instance->RememberCurrentValues();
     return instance;
 }
 
 Lv2Plugin::Lv2Plugin(std::unique_ptr<IPlugBase> plug, const char* stateUri, const LV2_URID_Map* map)
     : mPlug(std::move(plug)), mPorts(mPlug->NParams()),
       mParamPorts(static_cast<size_t>(mPlug->NParams()), nullptr),
-      mAppliedParams(static_cast<size_t>(mPlug->NParams()),
-                     std::numeric_limits<float>::quiet_NaN()),
-      mAppliedEnabled(std::numeric_limits<float>::quiet_NaN()) {
+      mAppliedParams(static_cast<size_t>(mPlug->NParams()), 0.0f) {
     if (map != nullptr) {
         mStateKey = map->map(map->handle, stateUri);
         mChunkType = map->map(map->handle, LV2_ATOM__Chunk);

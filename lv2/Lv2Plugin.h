@@ -55,7 +55,7 @@ private:
     // Audio thread, lock held.
     void ApplyControlPorts();
     void RunAudio(uint32_t frames);
-    // Lock held. What the ports are compared with from now on: the values just restored.
+    // Lock held. What the ports are compared with from now on: the effect's current values.
     void RememberCurrentValues();
 
     std::unique_ptr<IPlugBase> mPlug;
@@ -65,10 +65,11 @@ private:
     const float* mAudioIn[Lv2Ports::kAudioChannels] = {};
     float* mAudioOut[Lv2Ports::kAudioChannels] = {};
     std::vector<const float*> mParamPorts;
-    // The port values last applied; NaN until the first run applies whatever the host set.
+    // The port values last applied, or the values the effect holds after construction and
+    // state restores: a port that differs from its entry is a change.
     std::vector<float> mAppliedParams;
     const float* mEnabledPort = nullptr;
-    float mAppliedEnabled;
+    float mAppliedEnabled = 1.0f;
     float* mLatencyPort = nullptr;
 };
 

@@ -4,7 +4,8 @@
 add_library(tidewell_lv2_class STATIC TidewellLv2Class.cpp)
 target_link_libraries(tidewell_lv2_class PUBLIC tidewell_effect tidewell_lv2)
 
-set(TIDEWELL_LV2_BUNDLE_DIR "${CMAKE_BINARY_DIR}/Tidewell.lv2" CACHE INTERNAL
+# In a folder of its own, so that a host's LV2_PATH can name it and find this bundle alone.
+set(TIDEWELL_LV2_BUNDLE_DIR "${CMAKE_BINARY_DIR}/lv2-bundles/Tidewell.lv2" CACHE INTERNAL
     "The built LV2 bundle")
 set(lv2_bundle "${TIDEWELL_LV2_BUNDLE_DIR}")
 
