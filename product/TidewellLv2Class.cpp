@@ -19,10 +19,7 @@ IPlugBase* CreateTidewell() {
 
 const Lv2PluginClass& ProductLv2Class() {
     static const Lv2PluginClass tidewell = {
-        "https://quenmark.example/tidewell/lv2",
-        "https://quenmark.example/tidewell/lv2#editor",
-        "https://quenmark.example/tidewell/lv2#state",
-        "Tidewell.so",
+        TIDEWELL_LV2_URI, TIDEWELL_LV2_URI "#editor", TIDEWELL_LV2_URI "#state", "Tidewell.so",
         CreateTidewell,
     };
     return tidewell;
