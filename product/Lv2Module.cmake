@@ -35,18 +35,18 @@ add_custom_target(tidewell_lv2_ttl DEPENDS "${lv2_bundle}/manifest.ttl" "${lv2_b
 add_dependencies(Tidewell_lv2 tidewell_lv2_ttl)
 
 # Installed into the user's LV2 folder, where Linux hosts look, unless an install prefix is
-# given (when configuring or with cmake --install --prefix): then into <prefix>/lib/lv2. The
-# home folder is read when installing, not when configuring.
-if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
-    set(TIDEWELL_DEFAULT_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}" CACHE INTERNAL
-        "CMake's own install prefix, which means: no prefix given")
-endif()
+# given (when configuring or with cmake --install --prefix): then into <prefix>/lib/lv2. CMake's
+# own default prefix on this platform, /usr/local, counts as none given. The home folder is read
+# when installing, not when configuring.
+set(TIDEWELL_LV2_INSTALL_DIR "" CACHE PATH
+    "Folder the LV2 bundle is installed into (empty: ~/.lv2, or <prefix>/lib/lv2 for a prefix)")
 install(CODE "
-    if(CMAKE_INSTALL_PREFIX STREQUAL \"${TIDEWELL_DEFAULT_INSTALL_PREFIX}\")
+    set(lv2_dir \"${TIDEWELL_LV2_INSTALL_DIR}\")
+    if(lv2_dir STREQUAL \"\" AND CMAKE_INSTALL_PREFIX STREQUAL \"/usr/local\")
         set(lv2_dir \"\$ENV{HOME}/.lv2\")
-    else()
+    elseif(lv2_dir STREQUAL \"\")
         set(lv2_dir \"\${CMAKE_INSTALL_PREFIX}/lib/lv2\")
     endif()
-    file(INSTALL \"${lv2_bundle}\" DESTINATION \"\$ENV{DESTDIR}\${lv2_dir}\"
+    file(INSTALL \"${lv2_bundle}\" DESTINATION \"\${lv2_dir}\"
          USE_SOURCE_PERMISSIONS)
 ")

@@ -58,7 +58,7 @@ ScreenPicture Vst3Snapshot() {
 class UiSession {
 public:
     UiSession(Lv2TestWorld& world, XWindow parent) {
-        const LilvUIs* uis = lilv_plugin_get_uis(world.Plugin());
+        LilvUIs* uis = lilv_plugin_get_uis(world.Plugin());
         LilvNode* x11 = lilv_new_uri(world.World(), LV2_UI__X11UI);
         LILV_FOREACH(uis, i, uis) {
             const LilvUI* ui = lilv_uis_get(uis, i);
@@ -71,6 +71,7 @@ public:
             uri = lilv_node_as_uri(lilv_ui_get_uri(ui));
         }
         lilv_node_free(x11);
+        lilv_uis_free(uis);
         if (library == nullptr) {
             return;
         }
