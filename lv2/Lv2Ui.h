@@ -20,20 +20,22 @@ namespace tidewell {
 // Threads: the host's UI thread only.
 class Lv2Ui {
 public:
-    // Null when the host gives no parent window, the effect or its editor cannot be made, or
-    // the window does not open. widget receives the editor's X11 window.
+    // UI thread; no lock. Null when the host gives no parent window, the effect or its editor
+    // cannot be made, or the window does not open. widget receives the editor's X11 window.
     static Lv2Ui* Create(const Lv2PluginClass& plugin, LV2UI_Write_Function write,
                          LV2UI_Controller controller, const LV2_Feature* const* features,
                          LV2UI_Widget* widget);
-    // Closes the window.
+    // UI thread; no lock. Closes the window.
     ~Lv2Ui();
 
     Lv2Ui(const Lv2Ui&) = delete;
     Lv2Ui& operator=(const Lv2Ui&) = delete;
 
-    // A control port's value from the host (float protocol); other ports are ignored.
+    // UI thread; no lock. A control port's value from the host (float protocol); other ports
+    // are ignored.
     void PortEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer);
-    // The host's idle call: window events, the editor's timer, edits to the host, its size.
+    // UI thread; no lock (the editor's own changes take the editor instance's lock). The host's
+    // idle call: window events, the editor's timer, edits to the host, its size.
     void Idle();
 
 private:

@@ -63,6 +63,15 @@ float InputSample(int channel, long frame, double sampleRate) {
     return static_cast<float>(0.2 * chord + 0.02 * ((hash >> 8) / 16777216.0 - 0.5));
 }
 
+// A VST3 text of ASCII characters as 8-bit text.
+std::string Narrow(const TChar* text) {
+    std::string narrow;
+    for (int k = 0; text[k] != 0; ++k) {
+        narrow += static_cast<char>(text[k]);
+    }
+    return narrow;
+}
+
 class Lv2Bundle : public ::testing::Test {
 protected:
     Lv2Bundle() : lv2(TIDEWELL_TEST_LV2_BUNDLE, TIDEWELL_TEST_LV2_URI) {}
@@ -92,11 +101,7 @@ protected:
         for (int32 i = 0; i < controller->getParameterCount(); ++i) {
             ParameterInfo info{};
             controller->getParameterInfo(i, info);
-            std::string title;
-            for (int k = 0; info.title[k] != 0; ++k) {
-                title += static_cast<char>(info.title[k]);
-            }
-            if (title == name) {
+            if (Narrow(info.title) == name) {
                 return info.id;
             }
         }
@@ -192,6 +197,63 @@ TEST_F(Lv2Bundle, RendersTheSameFloatsAsTheVst3ModuleForTheSameInputAndValues) {
         SCOPED_TRACE("rate " + std::to_string(c.sampleRate));
         ExpectSameRender(c);
     }
+}
+
+// The bundle's description comes from the parameter records: every VST3 parameter of the
+// effect is a control port of the same name, range, default, steps and texts.
+TEST_F(Lv2Bundle, DescribesEveryParameterAsTheVst3ModuleShowsIt) {
+    const RenderCase setup = {48000.0, 64, 0, {}, {}};
+    std::unique_ptr<PluginInstance> vst = Vst3Instance(setup);
+    ASSERT_TRUE(vst);
+    IEditController* controller = vst->Controller();
+    const LilvPlugin* plugin = lv2.Plugin();
+    LilvNode* integer = lilv_new_uri(lv2.World(), LV2_CORE__integer);
+    LilvNode* toggled = lilv_new_uri(lv2.World(), LV2_CORE__toggled);
+    int described = 0;
+    for (int32 i = 0; i < controller->getParameterCount(); ++i) {
+        ParameterInfo info{};
+        controller->getParameterInfo(i, info);
+        if (info.id == kBypassParamId || info.id == kPresetParamId) {
+            continue;
+        }
+        const std::string name = Narrow(info.title);
+        SCOPED_TRACE(name);
+        const int index = lv2.PortNamed(name.c_str());
+        ASSERT_GE(index, 0);
+        const LilvPort* port = lilv_plugin_get_port_by_index(plugin, static_cast<uint32_t>(index));
+        LilvNode* def = nullptr;
+        LilvNode* min = nullptr;
+        LilvNode* max = nullptr;
+        lilv_port_get_range(plugin, port, &def, &min, &max);
+        ASSERT_TRUE(def != nullptr && min != nullptr && max != nullptr);
+        EXPECT_EQ(lilv_node_as_float(min), controller->normalizedParamToPlain(info.id, 0.0));
+        EXPECT_EQ(lilv_node_as_float(max), controller->normalizedParamToPlain(info.id, 1.0));
+        EXPECT_EQ(lilv_node_as_float(def),
+                  controller->normalizedParamToPlain(info.id, info.defaultNormalizedValue));
+        lilv_node_free(def);
+        lilv_node_free(min);
+        lilv_node_free(max);
+        EXPECT_EQ(lilv_port_has_property(plugin, port, integer), info.stepCount > 0);
+        EXPECT_EQ(lilv_port_has_property(plugin, port, toggled), info.stepCount == 1);
+        // A scale point for each step, named as the VST3 module names that value.
+        LilvScalePoints* points = lilv_port_get_scale_points(plugin, port);
+        EXPECT_EQ(points != nullptr ? static_cast<int32>(lilv_scale_points_size(points)) : 0,
+                  info.stepCount > 0 ? info.stepCount + 1 : 0);
+        LILV_FOREACH(scale_points, p, points) {
+            const LilvScalePoint* point = lilv_scale_points_get(points, p);
+            const double plain = lilv_node_as_float(lilv_scale_point_get_value(point));
+            String128 text = {};
+            controller->getParamStringByValue(
+                info.id, controller->plainParamToNormalized(info.id, plain), text);
+            EXPECT_EQ(Narrow(text), lilv_node_as_string(lilv_scale_point_get_label(point)))
+                << plain;
+        }
+        lilv_scale_points_free(points);
+        ++described;
+    }
+    lilv_node_free(integer);
+    lilv_node_free(toggled);
+    EXPECT_EQ(described, 8);
 }
 
 TEST_F(Lv2Bundle, StateRoundTripsThroughLilvWithTheVst3StateBytes) {
