@@ -29,6 +29,7 @@ set(vst3_sdk_sources
     public.sdk/source/vst/vsteditcontroller.cpp
     public.sdk/source/vst/vstinitiids.cpp
     public.sdk/source/vst/vstparameters.cpp
+    public.sdk/source/vst/vstpresetfile.cpp
 )
 list(TRANSFORM vst3_sdk_sources PREPEND "${VST3_SDK_ROOT}/")
 

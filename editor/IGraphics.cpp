@@ -223,6 +223,9 @@ bool IGraphics::Paint(const IBounds& area) {
 }
 
 bool IGraphics::CollectDirtyRect(IBounds& out) {
+    if (mPlugin != nullptr) {
+        mPlugin->OnEditorTick();
+    }
     ApplyPendingParams();
     out = IBounds();
     bool any = false;

@@ -111,8 +111,9 @@ public:
                    const IBlend* blend = nullptr);
     // UI thread, when the window must be painted.
     bool Paint(const IBounds& area);
-    // UI thread, every timer tick. Applies the values handed over since the last tick, then
-    // gives the union of the dirty controls' rectangles; false when none is dirty.
+    // UI thread, every timer tick. Lets the plug-in do its tick's work, applies the values
+    // handed over since the last tick, then gives the union of the dirty controls' rectangles;
+    // false when none is dirty.
     bool CollectDirtyRect(IBounds& out);
     // UI thread. The first half of CollectDirtyRect.
     void ApplyPendingParams();

@@ -98,6 +98,8 @@ public:
     virtual void OnPresetSelected() {}
     // Host control thread, not while processing. Sizes every scratch buffer.
     virtual void SetMaxBlockSize(int frames);
+    // UI thread, every timer tick of an open editor. Adapter.
+    virtual void OnEditorTick() {}
 
     // --- Lock ---
 
@@ -149,6 +151,10 @@ public:
     // Constructing thread; the lock is taken while the values are written. Captures the
     // current values into the first preset not yet captured, named "-".
     void CaptureFreePreset();
+    // Constructing thread. Fills the first preset not yet captured with the given plain values
+    // (one per parameter, in index order) under name; false when every preset is captured or
+    // the values could not be stored.
+    bool DefinePreset(const char* name, const double* plainValues);
     // Any thread; the caller holds the lock when a block may run. Restores a captured preset or
     // captures an uncaptured one under a "user preset N" name.
     bool SelectPreset(int index);

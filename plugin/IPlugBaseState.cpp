@@ -22,6 +22,14 @@ void EncodeDouble(double value, unsigned char* out) {
     }
 }
 
+// False when the chunk could not grow by the value's bytes.
+bool AppendDouble(IStateChunk& chunk, double value) {
+    unsigned char bytes[kValueBytes];
+    EncodeDouble(value, bytes);
+    const int before = chunk.Size();
+    return chunk.AppendBytes(bytes, kValueBytes) == before + kValueBytes;
+}
+
 double DecodeDouble(const unsigned char* in) {
     uint64_t bits = 0;
     for (int i = 0; i < kValueBytes; ++i) {
@@ -39,10 +47,7 @@ bool IPlugBase::SerializeParams(IStateChunk& chunk) {
     for (int i = 0; i < NParams(); ++i) {
         const IParamRecord* param = GetParam(i);
         const double value = param->Value();
-        unsigned char bytes[kValueBytes];
-        EncodeDouble(value, bytes);
-        const int before = chunk.Size();
-        if (chunk.AppendBytes(bytes, kValueBytes) != before + kValueBytes) {
+        if (!AppendDouble(chunk, value)) {
             return false;
         }
         TracePoint("IPlugBase::SerializeParams", __LINE__, "%d %s %f", i, param->Name(), value);
@@ -82,6 +87,25 @@ void IPlugBase::CaptureFreePreset() {
             return;
         }
     }
+}
+
+bool IPlugBase::DefinePreset(const char* name, const double* plainValues) {
+    for (int i = 0; i < NPresets(); ++i) {
+        PresetRecord* preset = GetPreset(i);
+        if (preset->captured) {
+            continue;
+        }
+        for (int p = 0; p < NParams(); ++p) {
+            if (!AppendDouble(preset->chunk, plainValues[p])) {
+                preset->chunk.Clear();
+                return false;
+            }
+        }
+        preset->captured = true;
+        std::snprintf(preset->name, kPresetNameSize, "%s", name);
+        return true;
+    }
+    return false;
 }
 
 bool IPlugBase::SelectPreset(int index) {

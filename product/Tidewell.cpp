@@ -5,12 +5,14 @@
 #include "editor/PlatformGraphics.h"
 #include "plugin/SafeConvert.h"
 #include "product/TidewellEditor.h"
+#include "product/TidewellPresets.h"
 
 namespace tidewell {
 
 namespace {
 
-constexpr int kPresetCount = 1;
+// The defaults first, so that preset 0 keeps its meaning, then the factory bank.
+constexpr int kPresetCount = 1 + kTidewellFactoryPresetCount;
 constexpr int kVersion = 0x300;
 constexpr int kApiVst3 = 1;
 
@@ -23,6 +25,9 @@ Tidewell::Tidewell()
     DeclareParameters();
     BuildEditor();
     CaptureFreePreset();
+    for (const TidewellPreset& preset : kTidewellFactoryPresets) {
+        DefinePreset(preset.name, preset.values);
+    }
 }
 
 Tidewell::~Tidewell() = default;

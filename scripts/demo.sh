@@ -8,8 +8,8 @@ bash "$root/scripts/setup.sh"
 
 build="$root/build/release"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" -j "$(nproc)" --target Tidewell Tidewell_lv2 tidewell-render \
-    tidewell-demo-signal
+cmake --build "$build" -j "$(nproc)" \
+    --target Tidewell Tidewell_lv2 tidewell_factory_presets tidewell-render tidewell-demo-signal
 cmake --install "$build"
 
 bundle="$HOME/.vst3/Tidewell.vst3"

@@ -126,6 +126,18 @@ void IPlugVST3::SetLatencySamples(int samples) {
     }
 }
 
+void IPlugVST3::TellHostValuesChanged() {
+    if (componentHandler != nullptr) {
+        componentHandler->restartComponent(kParamValuesChanged);
+    }
+}
+
+void IPlugVST3::OnEditorTick() {
+    if (valuesChangedUnreported.exchange(false, std::memory_order_acq_rel)) {
+        TellHostValuesChanged();
+    }
+}
+
 void IPlugVST3::BeginParamGesture(int paramIndex) {
     beginEdit(static_cast<ParamID>(paramIndex));
 }

@@ -3,8 +3,10 @@
 #include "plugin/IPlugBase.h"
 #include "vst3/SingleComponentEffect.h"
 
+#include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
+#include <atomic>
 #include <vector>
 
 namespace tidewell {
@@ -148,14 +150,35 @@ public:
     // UI thread, from a view's destructor: forgets every view.
     void ForgetViews() { views.clear(); }
 
-protected:
     // --- State (IPlugVST3State.cpp) ---
-    // UI thread; takes the plug-in lock.
+    // UI thread; takes the plug-in lock. The component's state applied to the controller side,
+    // which is the same object: the same bytes as the component state, read the same way.
+    Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
+
+    // UI thread, every editor timer tick: reports values changed by a preset selected on the
+    // audio thread that the block could not report.
+    void OnEditorTick() override;
+
+protected:
+    // UI thread; each takes the plug-in lock. The component and the controller carry the same
+    // state bytes; every load is reported to the host.
     Steinberg::tresult SaveControllerState(Steinberg::IBStream* state) override;
-    // UI thread; takes the plug-in lock.
     Steinberg::tresult LoadControllerState(Steinberg::IBStream* state) override;
+    Steinberg::tresult SaveComponentState(Steinberg::IBStream* state) override;
+    Steinberg::tresult LoadComponentState(Steinberg::IBStream* state) override;
 
 private:
+    // The state bytes, under the plug-in lock.
+    Steinberg::tresult WriteState(Steinberg::IBStream* state);
+    Steinberg::tresult ReadState(Steinberg::IBStream* state);
+    // ReadState, then the host told (outside the lock) that every value may have changed.
+    Steinberg::tresult ReadStateAndTellHost(Steinberg::IBStream* state);
+    // UI thread. restartComponent(kParamValuesChanged) on the host's component handler, if any.
+    void TellHostValuesChanged();
+    // Audio thread, lock held, after a preset was selected in a block: every value into the
+    // block's output changes, or, without them, left for the UI thread's next tick.
+    void ReportPresetValues(Steinberg::Vst::IParameterChanges* outputs);
+
     // Registration of the parameters, at the first initialize. May throw std::bad_alloc.
     void RegisterParameters();
     Steinberg::Vst::UnitID UnitOfRecord(const IParamRecord& record);
@@ -173,6 +196,9 @@ private:
     // Host buffer pointers moved to the start of a chunk; sized for the core's channels.
     std::vector<float*> chunkFloats;
     std::vector<double*> chunkDoubles;
+    // Set on the audio thread when a block could not report a preset's values, taken by the UI
+    // thread's next tick.
+    std::atomic<bool> valuesChangedUnreported{false};
 };
 
 } // namespace tidewell

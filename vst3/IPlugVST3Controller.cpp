@@ -1,6 +1,7 @@
 #include "vst3/IPlugVST3.h"
 
 #include "plugin/SafeConvert.h"
+#include "vst3/HostNormalized.h"
 #include "vst3/IPlugParameter.h"
 #include "vst3/Vst3Ids.h"
 #include "vst3/Vst3Text.h"
@@ -132,20 +133,35 @@ ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id) {
     if (id == kBypassParamId) {
         return IsBypassed() ? 1.0 : 0.0;
     }
+    // The value that selects the current preset, so that a host's program menu shows it.
+    if (id == kPresetParamId && NPresets() > 0) {
+        return static_cast<double>(GetCurrentPresetIdx()) / NPresets();
+    }
     const IParamRecord* record = id < static_cast<ParamID>(NParams()) ? GetParam(id) : nullptr;
     return record != nullptr ? record->CurrentNormalized() : 0.0;
 }
 
 tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value) {
     IParamRecord* record = id < static_cast<ParamID>(NParams()) ? GetParam(id) : nullptr;
-    if (record == nullptr) {
+    if (record == nullptr && id != kBypassParamId) {
         return kResultFalse;
     }
     // Stored, a value that is not a number would reach the output and the saved state.
     if (!std::isfinite(value)) {
         return kResultFalse;
     }
-    record->SetFromNormalized(value);
+    // The bypass is one flag for the host's view and the processing, read as a block reads it,
+    // so that the host's button and getParamNormalized agree at once.
+    if (id == kBypassParamId) {
+        SetBypassed(value > 0.5);
+        return kResultOk;
+    }
+    // A host telling back a value it was told (a preset's, through a block's output changes)
+    // keeps the plain value bit for bit: its normalized form need not map back onto it exactly.
+    const double normalized = HostNormalized(value);
+    if (normalized != record->CurrentNormalized()) {
+        record->SetFromNormalized(normalized);
+    }
     return kResultOk;
 }
 
@@ -172,13 +188,15 @@ tresult PLUGIN_API IPlugVST3::getUnitInfo(int32 unitIndex, UnitInfo& info) {
     info.id = unitIndex;
     info.parentUnitId = unitIndex == 0 ? kNoParentUnitId : kRootUnitId;
     WidenText(unitIndex == 0 ? "Root Unit" : GetGroupName(unitIndex - 1), info.name);
-    info.programListId = kNoProgramListId;
+    // Hosts that list programs through the units find the presets under the root.
+    const bool offersPresets = unitIndex == 0 && NPresets() > 0;
+    info.programListId =
+        offersPresets ? static_cast<ProgramListID>(kPresetParamId) : kNoProgramListId;
     return kResultOk;
 }
 
-// The factory list is not announced by the count, yet answers by index 0 and by its id.
 int32 PLUGIN_API IPlugVST3::getProgramListCount() {
-    return 0;
+    return NPresets() > 0 ? 1 : 0;
 }
 
 tresult PLUGIN_API IPlugVST3::getProgramListInfo(int32 listIndex, ProgramListInfo& info) {

@@ -2,6 +2,7 @@
 
 #include "plugin/FlushSubnormals.h"
 #include "plugin/SafeConvert.h"
+#include "vst3/HostNormalized.h"
 #include "vst3/SpeakerArrangements.h"
 #include "vst3/TailLength.h"
 #include "vst3/Vst3Ids.h"
@@ -64,8 +65,9 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup) {
     if (!std::isfinite(setup.sampleRate) || setup.sampleRate <= 0.0) {
         return kResultFalse;
     }
+    // The bypass is left as the user set it: hosts set up processing again for an export, a
+    // new rate or a project load.
     SetSampleRate(setup.sampleRate);
-    SetBypassed(false);
     SetMaxBlockSize(setup.maxSamplesPerBlock);
     OnReset();
     UpdateTail(setup.sampleRate);
@@ -98,6 +100,7 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
         hostTimeContext = *data.processContext;
     }
 
+    bool presetSelected = false;
     IParameterChanges* changes = data.inputParameterChanges;
     const int32 queueCount = changes != nullptr ? changes->getParameterCount() : 0;
     for (int32 q = 0; q < queueCount; ++q) {
@@ -115,11 +118,14 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
         if (!std::isfinite(value)) {
             continue;
         }
+        value = HostNormalized(value);
         const ParamID id = queue->getParameterId();
         if (id == kBypassParamId) {
             SetBypassed(value > 0.5);
         } else if (id == kPresetParamId) {
-            SelectPreset(TruncToInt(value * NPresets()));
+            if (SelectPreset(TruncToInt(value * NPresets()))) {
+                presetSelected = true;
+            }
         } else if (id < static_cast<ParamID>(NParams())) {
             const int index = static_cast<int>(id);
             GetParam(index)->SetFromNormalized(value);
@@ -128,6 +134,9 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
             }
             OnParamUpdated(index);
         }
+    }
+    if (presetSelected) {
+        ReportPresetValues(data.outputParameterChanges);
     }
 
     const int32 sampleSize = processSetup.symbolicSampleSize;
@@ -144,6 +153,20 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
         ReleaseHostBuffers();
     }
     return kResultOk;
+}
+
+void IPlugVST3::ReportPresetValues(IParameterChanges* outputs) {
+    bool reported = outputs != nullptr;
+    for (int i = 0; i < NParams() && reported; ++i) {
+        int32 queueIndex = 0;
+        int32 pointIndex = 0;
+        IParamValueQueue* queue = outputs->addParameterData(static_cast<ParamID>(i), queueIndex);
+        reported = queue != nullptr &&
+                   queue->addPoint(0, GetParam(i)->CurrentNormalized(), pointIndex) == kResultOk;
+    }
+    if (!reported) {
+        valuesChangedUnreported.store(true, std::memory_order_release);
+    }
 }
 
 void IPlugVST3::ConnectBuffers(const ProcessData& data) {

@@ -32,8 +32,10 @@ int32_t DecodeInt32(const unsigned char* in) {
 } // namespace
 
 // Eight little-endian doubles (the parameters' plain values), then a little-endian int32
-// bypass flag. No header: the reader takes the count from its own parameters.
-tresult IPlugVST3::SaveControllerState(IBStream* state) {
+// bypass flag. No header: the reader takes the count from its own parameters. The component and
+// the controller carry the same bytes, so that a host keeping either restores everything and
+// every project saved from the controller so far still loads.
+tresult IPlugVST3::WriteState(IBStream* state) {
     if (state == nullptr) {
         return kInvalidArgument;
     }
@@ -51,7 +53,7 @@ tresult IPlugVST3::SaveControllerState(IBStream* state) {
     return values == kResultOk && flag == kResultOk ? kResultOk : kResultFalse;
 }
 
-tresult IPlugVST3::LoadControllerState(IBStream* state) {
+tresult IPlugVST3::ReadState(IBStream* state) {
     if (state == nullptr) {
         return kInvalidArgument;
     }
@@ -72,6 +74,36 @@ tresult IPlugVST3::LoadControllerState(IBStream* state) {
     SetBypassed(DecodeInt32(bypass) != 0);
     PushParamsToEditor();
     return kResultOk;
+}
+
+// Told after the lock is released: a host may ask for the values, or stop processing, from
+// inside restartComponent. Also after a failed read, which may have applied values already.
+tresult IPlugVST3::ReadStateAndTellHost(IBStream* state) {
+    const tresult result = ReadState(state);
+    if (state != nullptr) {
+        TellHostValuesChanged();
+    }
+    return result;
+}
+
+tresult IPlugVST3::SaveControllerState(IBStream* state) {
+    return WriteState(state);
+}
+
+tresult IPlugVST3::LoadControllerState(IBStream* state) {
+    return ReadStateAndTellHost(state);
+}
+
+tresult IPlugVST3::SaveComponentState(IBStream* state) {
+    return WriteState(state);
+}
+
+tresult IPlugVST3::LoadComponentState(IBStream* state) {
+    return ReadStateAndTellHost(state);
+}
+
+tresult PLUGIN_API IPlugVST3::setComponentState(IBStream* state) {
+    return ReadStateAndTellHost(state);
 }
 
 } // namespace tidewell

@@ -89,10 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default:
         break;
     }
-    if (route % 2 == 0) {
+    switch (route % 3) {
+    case 0:
         target.effect.Controller()->setState(&stream);
-    } else {
+        break;
+    case 1:
         target.effect.Component()->setState(&stream);
+        break;
+    default:
+        target.effect.Controller()->setComponentState(&stream);
+        break;
     }
 
     CheckWholeState(target);

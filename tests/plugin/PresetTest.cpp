@@ -29,6 +29,31 @@ TEST(Presets, CapturedDefaultsAreRestoredBySelection) {
     EXPECT_EQ(editor->paramCalls.size(), 8u);
 }
 
+TEST(Presets, DefinedPresetsFollowTheDefaultsAndRestoreTheirValues) {
+    TestPlug plug(8, "1-1 2-2", 3);
+    DefineEffectParams(plug);
+    plug.CaptureFreePreset();
+    const double low[8] = {45, 100, 110, 85, 0, 1, 30, 0};
+    const double wide[8] = {100, 100, 120, 75, 2, 1, 50, 2};
+    EXPECT_TRUE(plug.DefinePreset("Low", low));
+    EXPECT_TRUE(plug.DefinePreset("Wide", wide));
+    EXPECT_FALSE(plug.DefinePreset("No Room", low)) << "every preset is captured";
+    EXPECT_STREQ(plug.GetPresetName(0), "-");
+    EXPECT_STREQ(plug.GetPresetName(1), "Low");
+    EXPECT_STREQ(plug.GetPresetName(2), "Wide");
+    EXPECT_TRUE(plug.updated.empty()) << "defining changes no value";
+
+    EXPECT_TRUE(plug.SelectPreset(2));
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(plug.GetParam(i)->Value(), wide[i]) << i;
+    }
+    EXPECT_EQ(plug.GetCurrentPresetIdx(), 2);
+    EXPECT_TRUE(plug.SelectPreset(0));
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(plug.GetParam(i)->Value(), plug.GetParam(i)->DefaultValue()) << i;
+    }
+}
+
 TEST(Presets, IndexOutsideThePresetsSelectsNothing) {
     TestPlug plug;
     DefineEffectParams(plug);

@@ -186,6 +186,7 @@ protected:
         std::mt19937 random(1);
         ProcessBuffers buffers(2, 2, kMaxBlock, GetParam());
         ParameterChanges changes(16, 8);
+        ParameterChanges outputs(16, 8);
         std::uniform_real_distribution<double> unit(0.0, 1.0);
         long done = 0;
         for (; KeepGoing(done); ++done) {
@@ -198,8 +199,7 @@ protected:
                                                       : kPresetId;
                 const int points = 1 + static_cast<int>(random() % 3);
                 for (int p = 0; p < points; ++p) {
-                    changes.AddPoint(id, static_cast<int32>(random() % kMaxBlock),
-                                     id == kPresetId ? 0.0 : unit(random));
+                    changes.AddPoint(id, static_cast<int32>(random() % kMaxBlock), unit(random));
                 }
             }
             const int32 frames =
@@ -214,7 +214,11 @@ protected:
                     }
                 }
             }
-            if (effect.Processor()->process(buffers.Prepare(frames, &changes)) != kResultOk) {
+            // Every other block takes the preset values a selection reports.
+            outputs.Clear();
+            ProcessData& data = buffers.Prepare(frames, &changes);
+            data.outputParameterChanges = done % 2 == 0 ? &outputs : nullptr;
+            if (effect.Processor()->process(data) != kResultOk) {
                 ++findings.badAnswers;
                 findings.Note("process refused a block");
             }
@@ -263,7 +267,7 @@ protected:
             switch (random() % 8) {
             case 0:
             case 1:
-                controller->setParamNormalized(id, unit(random));
+                controller->setParamNormalized(random() % 8 == 0 ? kBypassId : id, unit(random));
                 break;
             case 2: {
                 const double value = controller->getParamNormalized(id);
@@ -286,8 +290,9 @@ protected:
             case 5:
             case 6: {
                 MemoryStream stream;
-                if (controller->getState(&stream) != kResultOk ||
-                    !ValidState(stream.Bytes(), why)) {
+                const tresult saved = done % 2 == 0 ? controller->getState(&stream)
+                                                    : effect.Component()->getState(&stream);
+                if (saved != kResultOk || !ValidState(stream.Bytes(), why)) {
                     ++findings.badStates;
                     findings.Note("getState: " + why);
                 }
@@ -296,7 +301,17 @@ protected:
             }
             default: {
                 MemoryStream stream(states[random() % states.size()]);
-                controller->setState(&stream);
+                switch (done % 3) {
+                case 0:
+                    controller->setState(&stream);
+                    break;
+                case 1:
+                    effect.Component()->setState(&stream);
+                    break;
+                default:
+                    controller->setComponentState(&stream);
+                    break;
+                }
                 ++findings.statesWritten;
                 break;
             }

@@ -298,4 +298,44 @@ TEST_F(RenderTool, SavedStateHoldsTheValuesAndReproducesTheRender) {
     EXPECT_EQ(ReadRaw(folder / "third.wav").samples, ReadRaw(folder / "stereo.wav").samples);
 }
 
+TEST_F(RenderTool, PresetFileLoadsAndFilesItCannotUseAreRefused) {
+    const std::string preset = std::string(TIDEWELL_PRESET_DIR) + "/Deep Low Ring.vstpreset";
+    const ToolResult loaded = Run({"--preset", preset, "--save-state", folder / "state.bin"});
+    ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
+    const std::vector<std::uint8_t> state = ReadBytes(folder / "state.bin");
+    ASSERT_EQ(state.size(), 68u);
+    EXPECT_EQ(DoubleAt(state, 0), 45.0);  // Mix
+    EXPECT_EQ(DoubleAt(state, 24), 85.0); // Reverb Depth
+    EXPECT_EQ(DoubleAt(state, 32), 0.0);  // Reverb Pitch: the lowest row
+    const ToolResult rendered = Run({"--preset", preset, folder / "stereo.wav", folder / "a.wav"});
+    EXPECT_EQ(rendered.exitCode, 0) << rendered.err;
+
+    std::vector<std::uint8_t> other = ReadBytes(preset);
+    other[8] = other[8] == '0' ? '1' : '0'; // the class id's first hex digit
+    std::ofstream(folder / "other.vstpreset", std::ios::binary)
+        .write(reinterpret_cast<const char*>(other.data()), static_cast<long>(other.size()));
+    std::ofstream(folder / "text.vstpreset") << "not a preset";
+    const std::vector<std::uint8_t> good = ReadBytes(preset);
+    std::ofstream(folder / "cut.vstpreset", std::ios::binary)
+        .write(reinterpret_cast<const char*>(good.data()), static_cast<long>(good.size() - 30));
+    struct Case {
+        std::string file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {folder / "other.vstpreset", "is a preset for another plug-in"},
+        {folder / "text.vstpreset", "is not a VST3 preset file, or it is damaged"},
+        {folder / "cut.vstpreset", "is not a VST3 preset file, or it is damaged"},
+        {folder / "none.vstpreset", "cannot open"},
+    };
+    for (const Case& c : cases) {
+        const ToolResult result =
+            Run({"--preset", c.file, folder / "stereo.wav", folder / "out.wav"});
+        EXPECT_EQ(result.exitCode, 1) << c.file;
+        EXPECT_NE(result.err.find("'" + c.file + "'"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_FALSE(std::ifstream(folder / "out.wav").good()) << c.file;
+    }
+}
+
 } // namespace tidewell

@@ -28,7 +28,7 @@ struct ExpectedParameter {
 
 // In the host's index order. Defaults: the plain default through the curve.
 const ExpectedParameter kExpectedParameters[] = {
-    {kPresetId, "Preset", "", 1, 0.0, 0x8000},
+    {kPresetId, "Preset", "", 9, 0.0, 0x8000},
     {kBypassId, "Bypass", "", 1, 0.0, 0x10009},
     {kMixId, "Mix", "%", 0, 0.3, 1},
     {kMasterVolumeId, "Master Volume", "%", 0, std::sqrt(110.0 / 310.0), 1},
@@ -38,6 +38,12 @@ const ExpectedParameter kExpectedParameters[] = {
     {kStereoSwitchId, "Stereo Switch", "", 1, 1.0, 1},
     {kStereoWidthId, "Stereo Width", "%", 0, 0.6, 1},
     {kReverbTimeId, "Reverb Time", "", 4, 0.0, 1},
+};
+
+// The program list: the defaults first, then the factory bank.
+const char* const kProgramNames[] = {
+    "-",           "Deep Low Ring", "Bright High Row", "Long Second Bank", "Wide Wet Send",
+    "Subtle Room", "Mono Halo",     "Dark Drone",      "Tight Ambience",
 };
 
 class Parameters : public PluginFixture {};
@@ -158,12 +164,48 @@ TEST_F(Parameters, ControllerValuesComeFromTheRecordsAndTheBypassFlag) {
     EXPECT_EQ(c->setParamNormalized(kMixId, 0.45), kResultOk);
     EXPECT_DOUBLE_EQ(c->getParamNormalized(kMixId), 0.45);
     EXPECT_DOUBLE_EQ(State().plain[kMixId], 45.0);
-    // The adapter's own parameters are not set through the controller.
-    EXPECT_EQ(c->setParamNormalized(kBypassId, 1.0), kResultFalse);
-    EXPECT_DOUBLE_EQ(c->getParamNormalized(kBypassId), 0.0);
+    // The preset is selected through the processing only.
     EXPECT_EQ(c->setParamNormalized(kPresetId, 1.0), kResultFalse);
     EXPECT_DOUBLE_EQ(c->getParamNormalized(kPresetId), 0.0);
     EXPECT_DOUBLE_EQ(c->getParamNormalized(12345), 0.0);
+}
+
+TEST_F(Parameters, ControllerTakesTheHostsBypassAndReportsItAtOnce) {
+    struct Case {
+        double value;
+        tresult result;
+        double reported;
+    };
+    // In order, each from the state the one before left.
+    const Case cases[] = {
+        {1.0, kResultOk, 1.0},     {0.5, kResultOk, 0.0},      {0.51, kResultOk, 1.0},
+        {kNaN, kResultFalse, 1.0}, {-kInf, kResultFalse, 1.0}, {0.0, kResultOk, 0.0},
+        {kInf, kResultFalse, 0.0}, {7.0, kResultOk, 1.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Controller()->setParamNormalized(kBypassId, c.value), c.result) << c.value;
+        EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), c.reported) << c.value;
+        EXPECT_EQ(State().bypass, c.reported > 0.5 ? 1 : 0) << c.value;
+    }
+}
+
+TEST_F(Parameters, HostValuesOutsideZeroToOneAreLimitedIntoIt) {
+    struct Case {
+        ParamID id;
+        double normalized;
+        double plain;
+    };
+    const Case cases[] = {
+        {kMixId, -1e300, 0.0},        {kMixId, 1e300, 100.0},      {kMasterVolumeId, -2.0, 0.0},
+        {kReverbDepthId, -0.5, 10.0}, {kReverbPitchId, -3.0, 0.0}, {kReverbTimeId, 9.0, 4.0},
+        {kStereoWidthId, 0.25, 12.5}, {kMixId, 0.3, 30.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Controller()->setParamNormalized(c.id, c.normalized), kResultOk);
+        EXPECT_DOUBLE_EQ(State().plain[c.id], c.plain) << c.id << " " << c.normalized;
+        EXPECT_GE(Controller()->getParamNormalized(c.id), 0.0) << c.id;
+        EXPECT_LE(Controller()->getParamNormalized(c.id), 1.0) << c.id;
+    }
 }
 
 TEST_F(Parameters, NonFiniteValueFromTheControllerChangesNothing) {
@@ -176,7 +218,7 @@ TEST_F(Parameters, NonFiniteValueFromTheControllerChangesNothing) {
     EXPECT_EQ(State().plain, before.plain);
 }
 
-TEST_F(Parameters, OnlyTheRootUnitAndAFactoryListAskedForByIndexOrId) {
+TEST_F(Parameters, OnlyTheRootUnitWhichOffersTheDefaultsThenTheFactoryBank) {
     IUnitInfo* units = UnitInfo();
     ASSERT_NE(units, nullptr);
     EXPECT_EQ(units->getUnitCount(), 1);
@@ -185,24 +227,26 @@ TEST_F(Parameters, OnlyTheRootUnitAndAFactoryListAskedForByIndexOrId) {
     EXPECT_EQ(root.id, kRootUnitId);
     EXPECT_EQ(root.parentUnitId, kNoParentUnitId);
     EXPECT_EQ(Utf16ToUtf8(root.name), "Root Unit");
-    EXPECT_EQ(root.programListId, kNoProgramListId);
+    EXPECT_EQ(root.programListId, static_cast<ProgramListID>(kPresetId));
     EXPECT_EQ(units->getUnitInfo(1, root), kResultFalse);
     EXPECT_EQ(units->getUnitInfo(-1, root), kResultFalse);
     EXPECT_EQ(units->getSelectedUnit(), kRootUnitId);
 
-    EXPECT_EQ(units->getProgramListCount(), 0);
+    EXPECT_EQ(units->getProgramListCount(), 1);
     ProgramListInfo list{};
     ASSERT_EQ(units->getProgramListInfo(0, list), kResultOk);
     EXPECT_EQ(list.id, static_cast<ProgramListID>(kPresetId));
     EXPECT_EQ(Utf16ToUtf8(list.name), "Factory Presets");
-    EXPECT_EQ(list.programCount, 1);
+    ASSERT_EQ(list.programCount, static_cast<int32>(std::size(kProgramNames)));
     EXPECT_EQ(units->getProgramListInfo(1, list), kResultFalse);
 
     String128 name = {};
-    ASSERT_EQ(units->getProgramName(kPresetId, 0, name), kResultOk);
-    EXPECT_EQ(Utf16ToUtf8(name), "-");
+    for (int32 i = 0; i < list.programCount; ++i) {
+        ASSERT_EQ(units->getProgramName(kPresetId, i, name), kResultOk);
+        EXPECT_EQ(Utf16ToUtf8(name), kProgramNames[i]) << i;
+    }
     Utf8ToString128("stale", name);
-    EXPECT_EQ(units->getProgramName(kPresetId, 5, name), kResultOk);
+    EXPECT_EQ(units->getProgramName(kPresetId, list.programCount, name), kResultOk);
     EXPECT_EQ(Utf16ToUtf8(name), "");
     EXPECT_EQ(units->getProgramName(7, 0, name), kResultFalse);
     EXPECT_EQ(units->getProgramInfo(kPresetId, 0, "name", name), kNotImplemented);

@@ -44,6 +44,17 @@ double Output(ProcessBuffers& buffers, int channel, int frame) {
                                              : buffers.Output32(channel)[frame];
 }
 
+// Every output sample equals the input sample, as in a pass-through.
+void ExpectOutputIsInput(ProcessBuffers& buffers, int frames) {
+    for (int c = 0; c < buffers.OutputChannels(); ++c) {
+        for (int t = 0; t < frames; ++t) {
+            const bool wide = buffers.SampleSize() == kSample64;
+            ASSERT_EQ(Output(buffers, c, t), wide ? buffers.Input64(c)[t] : buffers.Input32(c)[t])
+                << c << ":" << t;
+        }
+    }
+}
+
 class Processing : public PluginFixture {
 protected:
     std::string BusName(BusDirection dir) {
@@ -142,15 +153,92 @@ TEST_F(Processing, SetupWithANonsenseRateIsRefusedAndChangesNothing) {
     }
 }
 
-TEST_F(Processing, NewSetupClearsTheBypassAndAdoptsTheRate) {
-    Start(2, kSample32, 512);
-    ProcessBuffers buffers(2, 2, 512, kSample32);
+TEST_F(Processing, BypassSurvivesANewSetupAndTheOutputIsTheInput) {
+    Start(2, kSample32, 256);
+    ProcessBuffers buffers(2, 2, 256, kSample32);
+    FillInputs(buffers, 256);
     ProcessPoint(buffers, kBypassId, 1.0);
-    ASSERT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0);
-    instance->StopProcessing();
-    Start(2, kSample32, 512, 96000.0);
-    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 0.0);
+    // As a validator or an export does it: off, set up again (offline, a new rate), on.
+    ASSERT_EQ(Component()->setActive(false), kResultOk);
+    ProcessSetup setup = MakeProcessSetup(96000.0, 256, kSample32, kOffline);
+    ASSERT_EQ(Processor()->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(Component()->setActive(true), kResultOk);
+    Process(buffers, 256);
+    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0);
+    EXPECT_EQ(State().bypass, 1);
+    ExpectOutputIsInput(buffers, 256);
     EXPECT_EQ(Processor()->getTailSamples(), 480000u);
+}
+
+TEST_F(Processing, ProjectSavedBypassedReopensBypassedAfterItsSetup) {
+    Automate(kBypassId, 1.0);
+    MemoryStream saved;
+    ASSERT_EQ(Controller()->getState(&saved), kResultOk);
+
+    Renew();
+    saved.Rewind();
+    ASSERT_EQ(Controller()->setState(&saved), kResultOk);
+    Start(2, kSample64, 128, 48000.0);
+    ProcessBuffers buffers(2, 2, 128, kSample64);
+    FillInputs(buffers, 128);
+    Process(buffers, 128);
+    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0);
+    ExpectOutputIsInput(buffers, 128);
+}
+
+TEST_F(Processing, QueueValuesOutsideZeroToOneAreLimitedIntoIt) {
+    Start(2, kSample32, 256);
+    ProcessBuffers buffers(2, 2, 256, kSample32);
+    FillInputs(buffers, 256);
+    ProcessPoint(buffers, kMixId, -1e300);
+    EXPECT_DOUBLE_EQ(State().plain[kMixId], 0.0);
+    ProcessPoint(buffers, kReverbDepthId, -4.0);
+    EXPECT_DOUBLE_EQ(State().plain[kReverbDepthId], 10.0);
+    ProcessPoint(buffers, kMasterVolumeId, 1e300);
+    EXPECT_DOUBLE_EQ(State().plain[kMasterVolumeId], 310.0);
+    ProcessPoint(buffers, kMixId, 1e300);
+    for (int c = 0; c < 2; ++c) {
+        for (int t = 0; t < 256; ++t) {
+            ASSERT_TRUE(std::isfinite(buffers.Output32(c)[t])) << c << ":" << t;
+        }
+    }
+}
+
+TEST_F(Processing, PresetSelectedInABlockIsReportedInItsOutputChanges) {
+    Start(2, kSample32, 64);
+    ProcessBuffers buffers(2, 2, 64, kSample32);
+    struct Case {
+        int program;
+        std::vector<double> plain;
+    };
+    const Case cases[] = {
+        {1, {45.0, 100.0, 110.0, 85.0, 0.0, 1.0, 30.0, 0.0}},  // "Deep Low Ring"
+        {4, {100.0, 100.0, 120.0, 75.0, 2.0, 1.0, 50.0, 2.0}}, // "Wide Wet Send"
+        {0, {30.0, 110.0, 90.0, 30.0, 2.0, 1.0, 30.0, 0.0}},   // the defaults
+    };
+    for (const Case& c : cases) {
+        ParameterChanges in;
+        in.AddPoint(kPresetId, 0, c.program / 9.0);
+        ParameterChanges out;
+        ProcessData& data = buffers.Prepare(64, &in);
+        data.outputParameterChanges = &out;
+        ASSERT_EQ(Processor()->process(data), kResultOk);
+        EXPECT_EQ(State().plain, c.plain) << c.program;
+        EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kPresetId), c.program / 9.0);
+        ASSERT_EQ(out.getParameterCount(), static_cast<int32>(kEffectParamCount)) << c.program;
+        for (int32 q = 0; q < out.getParameterCount(); ++q) {
+            IParamValueQueue* queue = out.getParameterData(q);
+            int32 offset = -1;
+            ParamValue value = -1.0;
+            ASSERT_EQ(queue->getPoint(queue->getPointCount() - 1, offset, value), kResultOk);
+            EXPECT_EQ(offset, 0);
+            EXPECT_EQ(value, Controller()->getParamNormalized(queue->getParameterId()))
+                << c.program << " " << queue->getParameterId();
+            // As a host hands the block's output changes to the controller.
+            EXPECT_EQ(Controller()->setParamNormalized(queue->getParameterId(), value), kResultOk);
+        }
+        EXPECT_EQ(State().plain, c.plain) << c.program << ", told back";
+    }
 }
 
 TEST_F(Processing, OnlyTheLastPointOfAQueueCounts) {
@@ -173,11 +261,7 @@ TEST_F(Processing, BypassNeedsMoreThanHalfAndPassesTheInputThrough) {
     EXPECT_NE(buffers.Output32(0)[100], buffers.Input32(0)[100]);
     ProcessPoint(buffers, kBypassId, 0.51);
     EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0);
-    for (int c = 0; c < 2; ++c) {
-        for (int t = 0; t < 256; ++t) {
-            ASSERT_EQ(buffers.Output32(c)[t], buffers.Input32(c)[t]) << c << ":" << t;
-        }
-    }
+    ExpectOutputIsInput(buffers, 256);
 }
 
 TEST_F(Processing, PresetValueZeroRestoresTheDefaultsAndOneSelectsNothing) {

@@ -1,5 +1,9 @@
 #include "tests/vst3/PluginFixture.h"
 
+#include "tools/vst3host/RecordingComponentHandler.h"
+
+#include <cmath>
+
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
@@ -9,6 +13,9 @@ namespace {
 
 const std::vector<double> kDefaults = {30.0, 110.0, 90.0, 30.0, 2.0, 1.0, 30.0, 0.0};
 const std::vector<double> kOtherValues = {45.0, 200.0, 120.0, 60.0, 3.0, 0.0, 10.0, 2.0};
+// Values no normalized value reaches exactly, so that only the bytes themselves restore them.
+const std::vector<double> kOddValues = {
+    12.345678901234567, 123.45678901234, 98.7654321, 45.678901234, 3.0, 0.0, 17.171717171717, 2.0};
 
 class State : public PluginFixture {
 protected:
@@ -94,15 +101,91 @@ TEST_F(State, StreamRefusingTheBytesIsReportedAsAFailedSave) {
     EXPECT_TRUE(stream.Bytes().empty());
 }
 
-TEST_F(State, ComponentStateMethodsAreNotImplementedAndTouchNoStream) {
+TEST_F(State, ComponentStateIsTheControllersBytes) {
+    EXPECT_EQ(Load(EncodeState({kOddValues, 1})), kResultOk);
+    MemoryStream component;
+    ASSERT_EQ(Component()->getState(&component), kResultOk);
+    MemoryStream controller;
+    ASSERT_EQ(Controller()->getState(&controller), kResultOk);
+    EXPECT_EQ(component.Bytes(), controller.Bytes());
+    EXPECT_EQ(component.Bytes(), EncodeState({kOddValues, 1}));
+}
+
+TEST_F(State, EachStateLoadAloneRestoresEverythingBitForBit) {
+    struct Case {
+        const char* name;
+        tresult (*load)(IComponent*, IEditController*, IBStream*);
+    };
+    const Case cases[] = {
+        {"component setState",
+         [](IComponent* c, IEditController*, IBStream* s) { return c->setState(s); }},
+        {"controller setComponentState",
+         [](IComponent*, IEditController* e, IBStream* s) { return e->setComponentState(s); }},
+        {"controller setState",
+         [](IComponent*, IEditController* e, IBStream* s) { return e->setState(s); }},
+    };
+    for (const Case& c : cases) {
+        Renew();
+        MemoryStream stream(EncodeState({kOddValues, 1}));
+        EXPECT_EQ(c.load(Component(), Controller(), &stream), kResultOk) << c.name;
+        const StateValues loaded = PluginFixture::State();
+        EXPECT_EQ(loaded.plain, kOddValues) << c.name;
+        EXPECT_EQ(loaded.bypass, 1) << c.name;
+    }
+}
+
+TEST_F(State, HostRestoringComponentThenControllerSideEndsWithTheSavedState) {
+    Bypass();
+    EXPECT_EQ(Load(EncodeState({kOddValues, 1})), kResultOk);
+    MemoryStream componentState;
+    ASSERT_EQ(Component()->getState(&componentState), kResultOk);
+    MemoryStream controllerState;
+    ASSERT_EQ(Controller()->getState(&controllerState), kResultOk);
+
+    Renew();
+    componentState.Rewind();
+    EXPECT_EQ(Component()->setState(&componentState), kResultOk);
+    componentState.Rewind();
+    EXPECT_EQ(Controller()->setComponentState(&componentState), kResultOk);
+    controllerState.Rewind();
+    EXPECT_EQ(Controller()->setState(&controllerState), kResultOk);
+    const StateValues restored = PluginFixture::State();
+    EXPECT_EQ(restored.plain, kOddValues);
+    EXPECT_EQ(restored.bypass, 1);
+    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0);
+}
+
+TEST_F(State, EveryLoadTellsTheHostWhichThenReadsTheNewValues) {
+    auto* handler = new RecordingComponentHandler();
+    ASSERT_EQ(Controller()->setComponentHandler(handler), kResultOk);
+    const std::vector<double> normalized = {0.45,
+                                            std::sqrt(200.0 / 310.0),
+                                            std::sqrt(120.0 / 250.0),
+                                            std::sqrt(50.0 / 81.0),
+                                            0.75,
+                                            0.0,
+                                            0.2,
+                                            0.5};
     MemoryStream stream(EncodeState({kOtherValues, 1}));
-    EXPECT_EQ(Component()->getState(&stream), kNotImplemented);
-    EXPECT_EQ(Component()->setState(&stream), kNotImplemented);
-    EXPECT_EQ(Controller()->setComponentState(&stream), kNotImplemented);
-    EXPECT_EQ(stream.ReadCalls(), 0);
-    EXPECT_EQ(stream.WriteCalls(), 0);
-    EXPECT_EQ(stream.Bytes().size(), 68u);
-    EXPECT_EQ(PluginFixture::State().plain, kDefaults);
+    EXPECT_EQ(Component()->setState(&stream), kResultOk);
+    stream.Rewind();
+    EXPECT_EQ(Controller()->setComponentState(&stream), kResultOk);
+    stream.Rewind();
+    EXPECT_EQ(Controller()->setState(&stream), kResultOk);
+
+    const std::vector<ComponentHandlerCall> calls = handler->Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    for (const ComponentHandlerCall& call : calls) {
+        EXPECT_EQ(call.kind, ComponentHandlerCall::Kind::kRestartComponent);
+        EXPECT_EQ(call.flags, kParamValuesChanged);
+    }
+    // What a host that keeps its own copy of the values reads when told.
+    for (ParamID id = 0; id < kEffectParamCount; ++id) {
+        EXPECT_NEAR(Controller()->getParamNormalized(id), normalized[id], 1e-12) << id;
+    }
+    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0);
+    Controller()->setComponentHandler(nullptr);
+    handler->release();
 }
 
 } // namespace tidewell

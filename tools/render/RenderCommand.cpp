@@ -14,6 +14,7 @@
 #include "tools/vst3host/MemoryStream.h"
 #include "tools/vst3host/ParameterChanges.h"
 #include "tools/vst3host/PluginInstance.h"
+#include "tools/vst3host/PresetFiles.h"
 #include "tools/vst3host/ProcessBuffers.h"
 #include "tools/vst3host/Vst3Module.h"
 
@@ -118,7 +119,10 @@ int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* er
             return Fail(err, error);
         }
 
-        // The state first, then the command line's values on top of it.
+        // The preset and the state first, then the command line's values on top of them.
+        if (!options.presetPath.empty() && !LoadPresetFile(*plugin, options.presetPath, error)) {
+            return Fail(err, error);
+        }
         if (!options.loadStatePath.empty()) {
             IPtr<MemoryStream> stream = owned(new MemoryStream(loadedState));
             // A file stream cannot read past its end: a cut-off state file is refused rather

@@ -27,14 +27,22 @@ std::string Trimmed(const std::string& text) {
 
 // Options that take a value.
 bool TakesValue(const std::string& name) {
-    static const char* const kNames[] = {"--plugin", "--param",      "--block",
-                                         "--tail",   "--save-state", "--load-state"};
+    static const char* const kNames[] = {"--plugin",     "--param",      "--block", "--tail",
+                                         "--save-state", "--load-state", "--preset"};
     for (const char* known : kNames) {
         if (name == known) {
             return true;
         }
     }
     return false;
+}
+
+// Where the file name of --save-state, --load-state or --preset goes.
+std::string& FilePathOption(RenderOptions& options, const std::string& name) {
+    if (name == "--save-state") {
+        return options.saveStatePath;
+    }
+    return name == "--load-state" ? options.loadStatePath : options.presetPath;
 }
 
 bool ParseBlockSize(const std::string& text, int& blockSize, std::string& error) {
@@ -179,12 +187,12 @@ ParseOutcome ParseRenderArguments(const std::vector<std::string>& args,
             if (!ParseTail(value, options.tailSeconds, error)) {
                 return ParseOutcome::kError;
             }
-        } else if (name == "--save-state" || name == "--load-state") {
+        } else if (name == "--save-state" || name == "--load-state" || name == "--preset") {
             if (value.empty()) {
                 error = name + " needs a file name";
                 return ParseOutcome::kError;
             }
-            (name == "--save-state" ? options.saveStatePath : options.loadStatePath) = value;
+            FilePathOption(options, name) = value;
         } else {
             error = "unknown option '" + arg + "'";
             return ParseOutcome::kError;
@@ -236,6 +244,7 @@ std::string RenderUsage(const std::string& defaultPluginPath) {
            "  --bypass             render with the plug-in bypassed\n"
            "  --tail SECONDS       process this much silence after the input ends, so that\n"
            "                       the output keeps the reverb's ringing (default 0)\n"
+           "  --preset FILE        load a .vstpreset file (as hosts save them) first\n"
            "  --load-state FILE    load the plug-in's state bytes before --param values apply\n"
            "  --save-state FILE    save the plug-in's state bytes after rendering\n"
            "  -h, --help           show this text\n"

@@ -25,6 +25,7 @@ struct RenderOptions {
     double tailSeconds = 0.0;
     std::string saveStatePath;
     std::string loadStatePath;
+    std::string presetPath;
     bool showHelp = false;
 
     bool Renders() const { return !inputPath.empty(); }
