@@ -1,6 +1,6 @@
 # The LV2 bundle: Tidewell.lv2/ with the shared object (the plug-in and its X11 editor),
-# manifest.ttl and Tidewell.ttl, both written at build time by tidewell-lv2-ttl from the
-# effect's own parameter records.
+# manifest.ttl, Tidewell.ttl and presets.ttl, written at build time by tidewell-lv2-ttl from the
+# effect's own parameter records and factory presets.
 set(TIDEWELL_LV2_URI "https://quenmark.example/tidewell/lv2" CACHE INTERNAL
     "The plug-in's URI, its identity in LV2 hosts and their projects")
 add_library(tidewell_lv2_class STATIC TidewellLv2Class.cpp)
@@ -26,12 +26,13 @@ target_link_options(Tidewell_lv2 PRIVATE
     "-Wl,--no-undefined")
 
 add_custom_command(
-    OUTPUT "${lv2_bundle}/manifest.ttl" "${lv2_bundle}/Tidewell.ttl"
+    OUTPUT "${lv2_bundle}/manifest.ttl" "${lv2_bundle}/Tidewell.ttl" "${lv2_bundle}/presets.ttl"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${lv2_bundle}"
     COMMAND tidewell-lv2-ttl "${lv2_bundle}"
     DEPENDS tidewell-lv2-ttl
     COMMENT "Data of the Tidewell LV2 bundle")
-add_custom_target(tidewell_lv2_ttl DEPENDS "${lv2_bundle}/manifest.ttl" "${lv2_bundle}/Tidewell.ttl")
+add_custom_target(tidewell_lv2_ttl
+    DEPENDS "${lv2_bundle}/manifest.ttl" "${lv2_bundle}/Tidewell.ttl" "${lv2_bundle}/presets.ttl")
 add_dependencies(Tidewell_lv2 tidewell_lv2_ttl)
 
 # Installed into the user's LV2 folder, where Linux hosts look, unless an install prefix is

@@ -2,6 +2,7 @@
 // input and values, its state through lilv's state functions, and the rates it refuses.
 #include <gtest/gtest.h>
 
+#include "pluginterfaces/vst/ivstunits.h"
 #include "tests/lv2/Lv2TestHost.h"
 #include "tools/vst3host/HostApplication.h"
 #include "tools/vst3host/MemoryStream.h"
@@ -11,6 +12,7 @@
 #include "tools/vst3host/Vst3Module.h"
 #include "vst3/Vst3Ids.h"
 
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 
 #include <cmath>
@@ -254,6 +256,61 @@ TEST_F(Lv2Bundle, DescribesEveryParameterAsTheVst3ModuleShowsIt) {
     lilv_node_free(integer);
     lilv_node_free(toggled);
     EXPECT_EQ(described, 8);
+}
+
+// Every VST3 program after the defaults is an LV2 preset of the same name, whose port values are
+// the values selecting the program gives.
+TEST_F(Lv2Bundle, FactoryPresetsAreTheVst3ModulesPrograms) {
+    const RenderCase setup = {48000.0, 64, 0, {}, {}};
+    std::unique_ptr<PluginInstance> vst = Vst3Instance(setup);
+    ASSERT_TRUE(vst);
+    FUnknownPtr<IUnitInfo> units(vst->Controller());
+    ASSERT_TRUE(units);
+    ProgramListInfo list{};
+    ASSERT_EQ(units->getProgramListInfo(0, list), kResultOk);
+
+    LilvNode* presetClass = lilv_new_uri(lv2.World(), LV2_PRESETS__Preset);
+    LilvNodes* presets = lilv_plugin_get_related(lv2.Plugin(), presetClass);
+    lilv_node_free(presetClass);
+    ASSERT_NE(presets, nullptr);
+    EXPECT_EQ(static_cast<int32>(lilv_nodes_size(presets)), list.programCount - 1);
+    int matched = 0;
+    LILV_FOREACH(nodes, i, presets) {
+        const LilvNode* preset = lilv_nodes_get(presets, i);
+        lilv_world_load_resource(lv2.World(), preset);
+        LilvState* state = lilv_state_new_from_world(lv2.World(), lv2.Map(), preset);
+        ASSERT_NE(state, nullptr);
+        const std::string label = lilv_state_get_label(state);
+        SCOPED_TRACE(label);
+        Lv2TestInstance ports(lv2, 48000.0, 64);
+        lilv_state_restore(state, ports.Instance(), Lv2TestInstance::SetPortValue, &ports, 0,
+                           nullptr);
+        lilv_state_free(state);
+        for (int32 program = 1; program < list.programCount; ++program) {
+            String128 name = {};
+            units->getProgramName(list.id, program, name);
+            if (Narrow(name) != label) {
+                continue;
+            }
+            ParameterChanges changes;
+            changes.AddPoint(kPresetParamId, 0, (program + 0.5) / list.programCount);
+            ProcessBuffers buffers(2, 2, 64, kSample32);
+            ASSERT_EQ(vst->Processor()->process(buffers.Prepare(64, &changes)), kResultOk);
+            for (ParamID id = 0; id < 8; ++id) {
+                ParameterInfo info{};
+                vst->Controller()->getParameterInfo(static_cast<int32>(id) + 2, info);
+                ASSERT_EQ(info.id, id);
+                const double plain = vst->Controller()->normalizedParamToPlain(
+                    id, vst->Controller()->getParamNormalized(id));
+                EXPECT_EQ(ports.Control(lv2.PortNamed(Narrow(info.title).c_str())),
+                          static_cast<float>(plain))
+                    << Narrow(info.title);
+            }
+            ++matched;
+        }
+    }
+    lilv_nodes_free(presets);
+    EXPECT_EQ(matched, list.programCount - 1);
 }
 
 TEST_F(Lv2Bundle, StateRoundTripsThroughLilvWithTheVst3StateBytes) {

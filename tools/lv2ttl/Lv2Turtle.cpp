@@ -45,14 +45,20 @@ std::string Quoted(const char* text) {
     return quoted + "\"";
 }
 
-// "Master Volume" -> "master_volume": letters, digits and underscores, not starting with a
-// digit.
-std::string Symbol(const char* name) {
-    std::string symbol;
+// "Master Volume" -> "master_volume": lower-case letters and digits, every other character
+// replaced.
+std::string Lowered(const char* name, char replacement) {
+    std::string lowered;
     for (const char* c = name; *c != '\0'; ++c) {
         const unsigned char u = static_cast<unsigned char>(*c);
-        symbol += std::isalnum(u) ? static_cast<char>(std::tolower(u)) : '_';
+        lowered += std::isalnum(u) ? static_cast<char>(std::tolower(u)) : replacement;
     }
+    return lowered;
+}
+
+// A port symbol: letters, digits and underscores, not starting with a digit.
+std::string Symbol(const char* name) {
+    std::string symbol = Lowered(name, '_');
     if (symbol.empty() || std::isdigit(static_cast<unsigned char>(symbol[0]))) {
         symbol.insert(0, "_");
     }
@@ -150,14 +156,45 @@ bool WritePluginTurtle(const IPlugBase& plug, const Lv2PluginClass& plugin, std:
     return true;
 }
 
-std::string ManifestTurtle(const Lv2PluginClass& plugin, const char* descriptionFile) {
-    return std::string("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
-                       "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-                       "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n\n") +
-           "<" + plugin.uri + ">\n    a lv2:Plugin ;\n    lv2:binary <" + plugin.binary +
-           "> ;\n    rdfs:seeAlso <" + descriptionFile + "> .\n\n" + "<" + plugin.uiUri +
-           ">\n    a ui:X11UI ;\n    ui:binary <" + plugin.binary + "> ;\n    rdfs:seeAlso <" +
-           descriptionFile + "> .\n";
+std::string PresetsTurtle(IPlugBase& plug, const Lv2PluginClass& plugin,
+                          std::vector<std::string>& presets) {
+    std::string out = "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                      "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                      "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n";
+    for (int p = 1; p < plug.NPresets(); ++p) {
+        if (!plug.SelectPreset(p)) {
+            continue;
+        }
+        const char* name = plug.GetPresetName(p);
+        presets.push_back(std::string(plugin.uri) + "#preset-" + Lowered(name, '-'));
+        out += "\n<" + presets.back() + ">\n    a pset:Preset ;\n    lv2:appliesTo <" + plugin.uri +
+               "> ;\n    rdfs:label " + Quoted(name) + " ;\n    lv2:port";
+        for (int i = 0; i < plug.NParams(); ++i) {
+            const IParamRecord& record = *plug.GetParam(i);
+            out += std::string(i > 0 ? " ," : "") + " [\n        lv2:symbol " +
+                   Quoted(Symbol(record.Name()).c_str()) + " ;\n        pset:value " +
+                   Decimal(record.Value()) + "\n    ]";
+        }
+        out += " .\n";
+    }
+    return out;
+}
+
+std::string ManifestTurtle(const Lv2PluginClass& plugin, const char* descriptionFile,
+                           const std::vector<std::string>& presets, const char* presetsFile) {
+    std::string out = std::string("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                                  "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                                  "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                                  "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n\n") +
+                      "<" + plugin.uri + ">\n    a lv2:Plugin ;\n    lv2:binary <" + plugin.binary +
+                      "> ;\n    rdfs:seeAlso <" + descriptionFile + "> .\n\n" + "<" + plugin.uiUri +
+                      ">\n    a ui:X11UI ;\n    ui:binary <" + plugin.binary +
+                      "> ;\n    rdfs:seeAlso <" + descriptionFile + "> .\n";
+    for (const std::string& preset : presets) {
+        out += "\n<" + preset + ">\n    a pset:Preset ;\n    lv2:appliesTo <" + plugin.uri +
+               "> ;\n    rdfs:seeAlso <" + presetsFile + "> .\n";
+    }
+    return out;
 }
 
 } // namespace tidewell

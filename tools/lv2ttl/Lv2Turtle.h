@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tidewell {
 
@@ -14,7 +15,14 @@ struct Lv2PluginClass;
 bool WritePluginTurtle(const IPlugBase& plug, const Lv2PluginClass& plugin, std::string& out,
                        std::string& error);
 
-// The bundle's manifest: the plug-in and its editor, their binary and their description file.
-std::string ManifestTurtle(const Lv2PluginClass& plugin, const char* descriptionFile);
+// The factory presets (every preset after the first, which holds the defaults), each as the
+// port values selecting it gives; presets receives their URIs, in order.
+std::string PresetsTurtle(IPlugBase& plug, const Lv2PluginClass& plugin,
+                          std::vector<std::string>& presets);
+
+// The bundle's manifest: the plug-in and its editor, their binary and their description file,
+// and each preset with the file that holds it.
+std::string ManifestTurtle(const Lv2PluginClass& plugin, const char* descriptionFile,
+                           const std::vector<std::string>& presets, const char* presetsFile);
 
 } // namespace tidewell

@@ -1,5 +1,5 @@
-// Writes the LV2 bundle's manifest.ttl and Tidewell.ttl into a folder, from the parameter
-// records of a freshly made Tidewell.
+// Writes the LV2 bundle's manifest.ttl, Tidewell.ttl and presets.ttl into a folder, from the
+// parameter records and presets of a freshly made Tidewell.
 #include "lv2/Lv2PluginClass.h"
 #include "plugin/IPlugBase.h"
 #include "tools/lv2ttl/Lv2Turtle.h"
@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,10 +41,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tidewell-lv2-ttl: %s\n", error.c_str());
         return 1;
     }
+    std::vector<std::string> presetUris;
+    const std::string presets = PresetsTurtle(*plug, plugin, presetUris);
     const std::string folder = argv[1];
     const char* descriptionFile = "Tidewell.ttl";
+    const char* presetsFile = "presets.ttl";
     const bool written =
         WriteFile(folder + "/" + descriptionFile, description) &&
-        WriteFile(folder + "/manifest.ttl", ManifestTurtle(plugin, descriptionFile));
+        WriteFile(folder + "/" + presetsFile, presets) &&
+        WriteFile(folder + "/manifest.ttl",
+                  ManifestTurtle(plugin, descriptionFile, presetUris, presetsFile));
     return written ? 0 : 1;
 }
