@@ -166,7 +166,12 @@ protected:
     // Index of the topmost control that is neither hidden nor grayed and is hit; -1 for none.
     int FindHit(int x, int y);
     void ApplyToControls(int paramIndex, double normalized);
+    // Forgets the capture and ends the host gesture still open, if any.
     void ResetGesture();
+    // The host hears the start of an edit of the parameter (none for a negative index); an
+    // edit still open ends first, so that every start has exactly one end.
+    void BeginHostGesture(int paramIndex);
+    void EndHostGesture();
     // The set-up flags; nothing in this editor changes them after construction.
     void SetDrawingFlags(bool handleMouseOver, bool strictDrawing, bool enableTooltips);
     void DeleteSurface();
@@ -182,6 +187,8 @@ protected:
     int mHeight;
     int mFramesPerSecond;
     int mCaptureIndex = -1;
+    // The parameter whose edit the host was told the start of and not yet the end; -1: none.
+    int mGestureParam = -1;
     int mMouseOverIndex = -1;
     int mLastMouseX = 0;
     int mLastMouseY = 0;

@@ -25,6 +25,25 @@ void IGraphics::ResetGesture() {
     mLastMouseX = -1;
     mLastMouseY = -1;
     mCaptureIndex = -1;
+    // The release of a gesture cut short never comes; the host still hears its end.
+    EndHostGesture();
+}
+
+void IGraphics::BeginHostGesture(int paramIndex) {
+    EndHostGesture();
+    if (mPlugin != nullptr && paramIndex >= 0) {
+        mGestureParam = paramIndex;
+        mPlugin->BeginParamGesture(paramIndex);
+    }
+}
+
+void IGraphics::EndHostGesture() {
+    if (mGestureParam < 0) {
+        return;
+    }
+    const int paramIndex = mGestureParam;
+    mGestureParam = -1;
+    mPlugin->EndParamGesture(paramIndex);
 }
 
 void IGraphics::OnMouseDown(int x, int y, const IMouseState& state) {
@@ -48,8 +67,8 @@ void IGraphics::OnMouseDown(int x, int y, const IMouseState& state) {
             mPlugin->ShowHostParamMenu(param, x, y);
             return;
         }
-    } else if (mPlugin != nullptr && param >= 0) {
-        mPlugin->BeginParamGesture(param);
+    } else {
+        BeginHostGesture(param);
     }
     control->OnMouseDown(x, y, state);
 }
@@ -59,15 +78,13 @@ void IGraphics::OnMouseUp(int x, int y, const IMouseState& state) {
     // from them and is not undone when the tick applies them later.
     ApplyPendingParams();
     const int target = mCaptureIndex >= 0 ? mCaptureIndex : FindHit(x, y);
-    ResetGesture();
     IControl* control = mControls.Get(target);
-    if (control == nullptr) {
-        return;
+    if (control != nullptr) {
+        control->OnMouseUp(x, y, state);
     }
-    control->OnMouseUp(x, y, state);
-    if (mPlugin != nullptr && control->ParamIndex() >= 0) {
-        mPlugin->EndParamGesture(control->ParamIndex());
-    }
+    // Ends the gesture the press began, if it began one (a press that asked for the host's
+    // menu did not).
+    ResetGesture();
 }
 
 void IGraphics::OnMouseDrag(int x, int y, const IMouseState& state) {
@@ -99,13 +116,19 @@ bool IGraphics::OnMouseDblClick(int x, int y, const IMouseState& state) {
     }
     IControl* control = mControls.Get(hit);
     if (control->DblClickAsClick()) {
+        // A press: its gesture lasts until the release.
         mCaptureIndex = hit;
         mLastMouseX = x;
         mLastMouseY = y;
+        BeginHostGesture(control->ParamIndex());
         control->OnMouseDown(x, y, state);
         return true;
     }
+    // A gesture of its own (a knob's reset is one edit); the release that follows has none
+    // to end.
+    BeginHostGesture(control->ParamIndex());
     control->OnMouseDblClick(x, y, state);
+    EndHostGesture();
     return false;
 }
 
@@ -115,8 +138,17 @@ void IGraphics::OnMouseWheel(int x, int y, const IMouseState& state, int notches
     ApplyPendingParams();
     const int target = mCaptureIndex >= 0 ? mCaptureIndex : FindHit(x, y);
     IControl* control = mControls.Get(target);
-    if (control != nullptr) {
-        control->OnMouseWheel(x, y, state, notches);
+    if (control == nullptr) {
+        return;
+    }
+    // Inside a drag's gesture the notches belong to it; otherwise they are one of their own.
+    const bool ownGesture = mGestureParam < 0;
+    if (ownGesture) {
+        BeginHostGesture(control->ParamIndex());
+    }
+    control->OnMouseWheel(x, y, state, notches);
+    if (ownGesture) {
+        EndHostGesture();
     }
 }
 

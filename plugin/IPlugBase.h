@@ -193,6 +193,9 @@ public:
     // The bypass pass-through while bypassed, otherwise ProcessBlock.
     void RunBlock(int frames);
     void PassThroughBlock(int frames);
+    // What the pass-through copies to an output: its own input, or the first input for every
+    // output when that is the only one the host supplies; null for none.
+    const double* PassThroughSource(int outputIndex);
     void CopyOutToFloat(int frames);
 
     // Constructing thread. Creates the bypass delay line (when there are input channels).

@@ -181,9 +181,21 @@ void IPlugBase::RunBlock(int frames) {
     }
 }
 
+const double* IPlugBase::PassThroughSource(int outputIndex) {
+    double** inputs = InputPointers();
+    if (outputIndex < NInChannels() && IsInChannelConnected(outputIndex)) {
+        return inputs[outputIndex];
+    }
+    // A mono input feeds every output, as the effect's own dry signal does.
+    if (outputIndex > 0 && IsInChannelConnected(0) && !IsInChannelConnected(1)) {
+        return inputs[0];
+    }
+    // Not supplied by the host: its scratch, so that the output matches the effect's input.
+    return outputIndex < NInChannels() ? inputs[outputIndex] : nullptr;
+}
+
 void IPlugBase::PassThroughBlock(int frames) {
     frames = LimitFrames(frames);
-    double** inputs = InputPointers();
     double** outputs = OutputPointers();
     const int nIn = NInChannels();
     const int nOut = NOutChannels();
@@ -193,12 +205,15 @@ void IPlugBase::PassThroughBlock(int frames) {
         shared = shared < nIn ? shared : nIn;
         shared = shared < nOut ? shared : nOut;
         for (int t = 0; t < frames; ++t) {
-            for (int c = 0; c < shared; ++c) {
-                if (inputs[c] == nullptr || outputs[c] == nullptr) {
+            // Channel 0 last: in place its output is the first input's memory, which a mono
+            // input's other channels read too.
+            for (int c = shared - 1; c >= 0; --c) {
+                const double* input = PassThroughSource(c);
+                if (input == nullptr || outputs[c] == nullptr) {
                     continue;
                 }
                 // Input read before output written: host buffers may be the same memory.
-                outputs[c][t] = line.Exchange(c, inputs[c][t]);
+                outputs[c][t] = line.Exchange(c, input[t]);
             }
             line.Advance();
         }
@@ -208,8 +223,9 @@ void IPlugBase::PassThroughBlock(int frames) {
         if (outputs[i] == nullptr || frames == 0) {
             continue;
         }
-        if (i < nIn && inputs[i] != nullptr) {
-            std::memmove(outputs[i], inputs[i], frames * sizeof(double));
+        const double* input = PassThroughSource(i);
+        if (input != nullptr) {
+            std::memmove(outputs[i], input, frames * sizeof(double));
         } else {
             std::memset(outputs[i], 0, frames * sizeof(double));
         }

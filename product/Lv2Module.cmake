@@ -35,19 +35,19 @@ add_custom_target(tidewell_lv2_ttl
     DEPENDS "${lv2_bundle}/manifest.ttl" "${lv2_bundle}/Tidewell.ttl" "${lv2_bundle}/presets.ttl")
 add_dependencies(Tidewell_lv2 tidewell_lv2_ttl)
 
-# Installed into the user's LV2 folder, where Linux hosts look, unless an install prefix is
-# given (when configuring or with cmake --install --prefix): then into <prefix>/lib/lv2. CMake's
-# own default prefix on this platform, /usr/local, counts as none given. The home folder is read
-# when installing, not when configuring.
+# Installed into the user's LV2 folder ~/.lv2, where Linux hosts look, unless a prefix is given
+# (as for the VST3 bundle): then into the prefix's lib/lv2. TIDEWELL_LV2_INSTALL_DIR names the
+# folder itself. The folder is added to the install record, so that the uninstall target removes
+# the bundle's folders from it (and leaves the folder itself).
 set(TIDEWELL_LV2_INSTALL_DIR "" CACHE PATH
-    "Folder the LV2 bundle is installed into (empty: ~/.lv2, or <prefix>/lib/lv2 for a prefix)")
+    "Folder the LV2 bundle is installed into (empty: ~/.lv2, or <prefix>/lib/lv2 when a prefix is given)")
 install(CODE "
     set(lv2_dir \"${TIDEWELL_LV2_INSTALL_DIR}\")
-    if(lv2_dir STREQUAL \"\" AND CMAKE_INSTALL_PREFIX STREQUAL \"/usr/local\")
+    if(lv2_dir STREQUAL \"\" AND \"\${CMAKE_INSTALL_PREFIX}\" STREQUAL \"${tidewell_unset_prefix}\")
         set(lv2_dir \"\$ENV{HOME}/.lv2\")
     elseif(lv2_dir STREQUAL \"\")
         set(lv2_dir \"\${CMAKE_INSTALL_PREFIX}/lib/lv2\")
     endif()
-    file(INSTALL \"${lv2_bundle}\" DESTINATION \"\${lv2_dir}\"
-         USE_SOURCE_PERMISSIONS)
+    file(INSTALL \"${lv2_bundle}\" DESTINATION \"\${lv2_dir}\" USE_SOURCE_PERMISSIONS)
+    file(APPEND \"${tidewell_install_record}\" \"\${lv2_dir}\\n\")
 ")

@@ -18,9 +18,10 @@ constexpr int kApiVst3 = 1;
 
 } // namespace
 
+// Channel configurations: mono, mono in with the wet signal spread across stereo out, stereo.
 Tidewell::Tidewell()
-    : IPlugVST3(kTidewellParamCount, "1-1 2-2", kPresetCount, "Tidewell", "", "Quenmark", kVersion,
-                kTidewellPluginCode, kTidewellMakerCode, kApiVst3, false, false),
+    : IPlugVST3(kTidewellParamCount, "1-1 1-2 2-2", kPresetCount, "Tidewell", "", "Quenmark",
+                kVersion, kTidewellPluginCode, kTidewellMakerCode, kApiVst3, false, false),
       processor(GetSampleRate()) {
     DeclareParameters();
     BuildEditor();

@@ -29,3 +29,14 @@ set_target_properties(Tidewell PROPERTIES
     VISIBILITY_INLINES_HIDDEN ON)
 # The runtimes go inside the DLL, so that it needs nothing beside the system's own DLLs.
 target_link_options(Tidewell PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--no-undefined)
+
+# The snapshot is drawn by tidewell-snapshot, a program of a Linux build of this project (the
+# editor draws the same picture on both platforms); scripts/windows.sh builds it first.
+set(TIDEWELL_SNAPSHOT_TOOL "" CACHE FILEPATH
+    "tidewell-snapshot of a Linux build, which draws the bundle's editor snapshot")
+if(NOT EXISTS "${TIDEWELL_SNAPSHOT_TOOL}")
+    message(FATAL_ERROR "The Windows bundle's snapshot is drawn by a Linux build's "
+            "tidewell-snapshot: set TIDEWELL_SNAPSHOT_TOOL to it (scripts/windows.sh does)")
+endif()
+set(bundle_snapshot_tool "${TIDEWELL_SNAPSHOT_TOOL}")
+include(BundleResources.cmake)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows 64-bit module (and its Wine test host) into build/windows:
+# Cross-builds the Windows 64-bit module (and its Wine test host) into build/windows, with the
+# bundle's editor snapshot drawn by a Linux build of tidewell-snapshot (build/windows/host-tools):
 #   bash scripts/windows.sh            the bundle build/windows/Tidewell.vst3
 #   bash scripts/windows.sh --tests    the bundle and the test programs under build/windows/tests
 # Installs the Linux packages (scripts/packages.txt) and the Windows-only ones
@@ -135,6 +136,12 @@ if [ "$with_tests" -eq 1 ]; then
     build_googletest
 fi
 
+# --- tidewell-snapshot from a Linux build: it draws the bundle's editor snapshot ---
+host_tools="$build/host-tools"
+cmake -S "$root" -B "$host_tools" -DCMAKE_BUILD_TYPE=Release -DTIDEWELL_BUILD_TESTS=OFF \
+    -DTIDEWELL_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$host_tools" -j "$jobs" --target tidewell-snapshot >/dev/null
+
 tests_flag=OFF
 if [ "$with_tests" -eq 1 ]; then
     tests_flag=ON
@@ -145,6 +152,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
     -DTIDEWELL_WINDOWS_DEPS="$prefix" \
     -DKISSFFT_INCLUDE_DIR=/usr/include/kissfft \
     -DZLIB_LIBRARY="/usr/$triplet/lib/libz.a" -DZLIB_INCLUDE_DIR="/usr/$triplet/include" \
+    -DTIDEWELL_SNAPSHOT_TOOL="$host_tools/tools/snapshot/tidewell-snapshot" \
     -DTIDEWELL_BUILD_TESTS="$tests_flag" -DTIDEWELL_BUILD_BENCHMARKS=OFF
 cmake --build "$build" -j "$jobs"
 

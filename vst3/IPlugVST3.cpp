@@ -37,6 +37,7 @@ IPlugVST3::IPlugVST3(int nParams, const char* channelText, int nPresets, const c
     const int channels = NInChannels() > NOutChannels() ? NInChannels() : NOutChannels();
     chunkFloats.resize(static_cast<size_t>(channels));
     chunkDoubles.resize(static_cast<size_t>(channels));
+    openEdits.resize(static_cast<size_t>(NParams() > 0 ? NParams() : 0));
     UpdateTail(GetSampleRate());
 }
 
@@ -138,15 +139,33 @@ void IPlugVST3::OnEditorTick() {
     }
 }
 
+// Hosts record automation per edit: every performEdit goes out between a beginEdit and its
+// endEdit, and no endEdit goes out without its beginEdit.
 void IPlugVST3::BeginParamGesture(int paramIndex) {
+    if (GetParam(paramIndex) == nullptr || openEdits[paramIndex]) {
+        return;
+    }
+    openEdits[paramIndex] = true;
     beginEdit(static_cast<ParamID>(paramIndex));
 }
 
 void IPlugVST3::SendParamToHost(int paramIndex, double normalized) {
-    performEdit(static_cast<ParamID>(paramIndex), normalized);
+    const ParamID id = static_cast<ParamID>(paramIndex);
+    const bool alone = GetParam(paramIndex) != nullptr && !openEdits[paramIndex];
+    if (alone) {
+        beginEdit(id);
+    }
+    performEdit(id, normalized);
+    if (alone) {
+        endEdit(id);
+    }
 }
 
 void IPlugVST3::EndParamGesture(int paramIndex) {
+    if (GetParam(paramIndex) == nullptr || !openEdits[paramIndex]) {
+        return;
+    }
+    openEdits[paramIndex] = false;
     endEdit(static_cast<ParamID>(paramIndex));
 }
 

@@ -127,11 +127,13 @@ public:
                                                      Steinberg::IBStream* data) override;
 
     // --- Core operations that talk to the host ---
-    // UI thread. Adapter side of an editor gesture.
+    // UI thread. Adapter side of an editor gesture: the host's beginEdit, unless the
+    // parameter's edit is already open.
     void BeginParamGesture(int paramIndex) override;
-    // UI thread, lock held by SetParamFromEditor.
+    // UI thread, lock held by SetParamFromEditor. Outside an open edit the value is an edit of
+    // its own (beginEdit, performEdit, endEdit).
     void SendParamToHost(int paramIndex, double normalized) override;
-    // UI thread.
+    // UI thread. The host's endEdit of the open edit; nothing when none is open.
     void EndParamGesture(int paramIndex) override;
     // UI thread. The host's context menu for a parameter, over the first view.
     void ShowHostParamMenu(int paramIndex, int x, int y) override;
@@ -199,6 +201,8 @@ private:
     // Set on the audio thread when a block could not report a preset's values, taken by the UI
     // thread's next tick.
     std::atomic<bool> valuesChangedUnreported{false};
+    // Per parameter: the host was told of an edit's start and not yet of its end. UI thread.
+    std::vector<bool> openEdits;
 };
 
 } // namespace tidewell

@@ -87,12 +87,12 @@ TEST_F(MouseRoutingTest, DragSendsBeginValuesAndEnd) {
     EXPECT_EQ(graphics->LastMouseX(), -1);
 }
 
-TEST_F(MouseRoutingTest, RightPressAsksForTheHostMenuAndTheReleaseStillEndsTheGesture) {
+TEST_F(MouseRoutingTest, RightPressAsksForTheHostMenuAndItsReleaseEndsNoGesture) {
     graphics->OnMouseDown(320, 40, Right());
     EXPECT_EQ(graphics->CaptureIndex(), -1);
     EXPECT_EQ(Control(3)->Value(), 0.5) << "the switch did not see the press";
     graphics->OnMouseUp(320, 40, Right());
-    EXPECT_EQ(plug.events, (std::vector<PlugEvent>{Menu(4, 320, 40), End(4)}));
+    EXPECT_EQ(plug.events, (std::vector<PlugEvent>{Menu(4, 320, 40)}));
 }
 
 TEST_F(MouseRoutingTest, RightPressOnTheBackgroundDoesNothingVisible) {
@@ -111,22 +111,47 @@ TEST_F(MouseRoutingTest, PressesOutsideEveryControlDoNothing) {
     EXPECT_TRUE(plug.events.empty());
 }
 
-TEST_F(MouseRoutingTest, WheelAndDoubleClickSendNoGestureBegin) {
+// Every value the host hears lies inside a gesture of its own, and every end has its start.
+TEST_F(MouseRoutingTest, WheelNotchesAndDoubleClicksAreGesturesOfTheirOwn) {
     graphics->OnMouseWheel(110, 50, IMouseState(), 2);
     EXPECT_NEAR(Control(1)->Value(), 0.52, 1e-12);
-    Control(1)->OnMouseDrag(0, 0, 0, -64, IMouseState());
+    EXPECT_EQ(plug.events,
+              (std::vector<PlugEvent>{Begin(0), Send(0, Control(1)->Value()), End(0)}));
+
     plug.events.clear();
     EXPECT_FALSE(graphics->OnMouseDblClick(110, 50, Left()));
     graphics->OnMouseUp(110, 50, Left());
     EXPECT_EQ(Control(1)->Value(), 0.5) << "back to the default";
-    EXPECT_EQ(plug.events, (std::vector<PlugEvent>{Send(0, 0.5), End(0)}));
+    EXPECT_EQ(plug.events, (std::vector<PlugEvent>{Begin(0), Send(0, 0.5), End(0)}));
+
+    plug.events.clear();
+    EXPECT_FALSE(graphics->OnMouseDblClick(320, 40, Left())); // the switch steps once more
+    graphics->OnMouseUp(320, 40, Left());
+    EXPECT_EQ(plug.events, (std::vector<PlugEvent>{Begin(4), Send(4, 0.75), End(4)}));
 }
 
-TEST_F(MouseRoutingTest, DoubleClickAsClickCapturesAndPresses) {
+TEST_F(MouseRoutingTest, WheelInsideADragBelongsToTheDragsGesture) {
+    graphics->OnMouseDown(110, 50, Left());
+    graphics->OnMouseWheel(110, 50, IMouseState(), 1);
+    graphics->OnMouseUp(110, 50, Left());
+    EXPECT_EQ(plug.events,
+              (std::vector<PlugEvent>{Begin(0), Send(0, Control(1)->Value()), End(0)}));
+}
+
+TEST_F(MouseRoutingTest, APressWhoseReleaseNeverCameIsEndedByTheNextPress) {
+    graphics->OnMouseDown(110, 50, Left());
+    graphics->OnMouseDown(140, 50, Left());
+    graphics->OnMouseUp(140, 50, Left());
+    EXPECT_EQ(plug.events, (std::vector<PlugEvent>{Begin(0), End(0), Begin(1), End(1)}));
+}
+
+TEST_F(MouseRoutingTest, DoubleClickAsClickCapturesAndPressesUntilTheRelease) {
     Control(3)->SetDblClickAsClick(true);
     EXPECT_TRUE(graphics->OnMouseDblClick(320, 40, Left()));
     EXPECT_EQ(graphics->CaptureIndex(), 3);
     EXPECT_EQ(Control(3)->Value(), 0.75);
+    graphics->OnMouseUp(320, 40, Left());
+    EXPECT_EQ(plug.events, (std::vector<PlugEvent>{Begin(4), Send(4, 0.75), End(4)}));
 }
 
 TEST_F(MouseRoutingTest, KeysArePassedOnWhenNoControlTakesThem) {

@@ -124,6 +124,36 @@ TEST_F(RoutingTest, BypassWithLatencyDelaysEveryChannel) {
     EXPECT_EQ(outLeft[0], 0.1 * 6);
 }
 
+// The second input's scratch still holds an earlier block's samples; a mono input reaches both
+// outputs, with and without latency, also in place.
+TEST_F(RoutingTest, BypassOfAMonoInputFeedsEveryOutput) {
+    for (int latency : {0, 2}) {
+        SCOPED_TRACE(latency);
+        TestPlug mono;
+        mono.SetMaxBlockSize(kFrames);
+        ASSERT_TRUE(mono.CreateLatencyLine());
+        mono.SetLatencySamples(latency);
+        float* stereoInputs[] = {leftFloat, rightFloat};
+        mono.SetInputsConnected(0, 2, true);
+        mono.BindInputs32(0, 2, stereoInputs, kFrames);
+        mono.SetInputsConnected(1, 1, false);
+        mono.SetOutputsConnected(0, 2, true);
+        mono.SetBypassed(true);
+
+        std::vector<double> in(left, left + kFrames);
+        double* inputs[] = {in.data()};
+        double* outputs[] = {in.data(), outRight}; // the first output in place
+        mono.BindInputs64(0, 2, inputs);
+        mono.BindOutputs64(0, 2, outputs);
+        mono.RunBlock(kFrames);
+        for (int t = 0; t < kFrames; ++t) {
+            const double expected = t < latency ? 0.0 : left[t - latency];
+            EXPECT_EQ(in[t], expected) << t;
+            EXPECT_EQ(outRight[t], expected) << t;
+        }
+    }
+}
+
 TEST_F(RoutingTest, LatencyBypassWorksInPlace) {
     ASSERT_TRUE(plug.CreateLatencyLine());
     plug.SetLatencySamples(2);

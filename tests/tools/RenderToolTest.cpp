@@ -2,12 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/tools/TempFolder.h"
@@ -335,6 +341,150 @@ TEST_F(RenderTool, PresetFileLoadsAndFilesItCannotUseAreRefused) {
         EXPECT_NE(result.err.find("'" + c.file + "'"), std::string::npos) << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_FALSE(std::ifstream(folder / "out.wav").good()) << c.file;
+    }
+}
+
+// Interrupted while writing, the tool removes its hidden partial file, keeps the earlier
+// output and ends by the signal itself, as the shell expects of an interrupted program.
+TEST_F(RenderTool, InterruptedRenderLeavesNoPartialFileAndEndsByTheSignal) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        std::ofstream(folder / "out.wav") << "earlier render";
+        // An hour of tail in tiny blocks: far longer than the wait for the partial file.
+        const pid_t pid = StartTool(TIDEWELL_RENDER_BINARY,
+                                    {"--plugin", TIDEWELL_TEST_BUNDLE, "--tail", "3600", "--block",
+                                     "16", folder / "stereo.wav", folder / "out.wav"},
+                                    folder.Path());
+        ASSERT_GT(pid, 0);
+        const auto partialFile = [&] {
+            for (const std::string& name : folder.Entries()) {
+                if (name.find(".part") != std::string::npos) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const auto start = std::chrono::steady_clock::now();
+        while (!partialFile() &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const bool rendering = partialFile();
+        ::kill(pid, rendering ? signal : SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ToolResult result;
+        CollectToolOutput(folder.Path(), result);
+        ASSERT_TRUE(rendering) << "no partial file appeared: " << result.err;
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_FALSE(partialFile()) << "the partial file was left behind";
+        EXPECT_EQ(ReadText(folder / "out.wav"), "earlier render");
+    }
+}
+
+TEST_F(RenderTool, OutputOrStateFileNamingTheInputIsRefusedBeforeAnythingIsWritten) {
+    ASSERT_EQ(::symlink((folder / "stereo.wav").c_str(), (folder / "link.wav").c_str()), 0);
+    ASSERT_EQ(::symlink(folder.Path().c_str(), (folder / "here").c_str()), 0);
+    ASSERT_EQ(::link((folder / "stereo.wav").c_str(), (folder / "hard.wav").c_str()), 0);
+    const std::vector<std::uint8_t> original = ReadBytes(folder / "stereo.wav");
+    const std::string in = folder / "stereo.wav";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{in, in}, "the output '" + in + "' is the input file itself"},
+        {{in, folder / "link.wav"}, "is the input file itself"},
+        {{in, folder / "here/stereo.wav"}, "is the input file itself"},
+        {{in, folder / "hard.wav"}, "is the input file itself"},
+        {{folder / "link.wav", in}, "is the input file itself"},
+        {{"--save-state", in, in, folder / "out.wav"}, "the state file '" + in + "' is the input"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const ToolResult result = Run(c.args);
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(ReadBytes(in), original);
+        for (const std::string& name : folder.Entries()) {
+            EXPECT_EQ(name.find(".part"), std::string::npos) << "left behind: " << name;
+            EXPECT_NE(name, "out.wav");
+        }
+    }
+}
+
+TEST_F(RenderTool, StateFileOfAnotherLengthIsWarnedAboutAndTakenOnlyWhenThePluginTakesIt) {
+    ASSERT_EQ(Run({"--param", "Mix=45", "--save-state", folder / "state.bin"}).exitCode, 0);
+    std::vector<std::uint8_t> state = ReadBytes(folder / "state.bin");
+    ASSERT_EQ(state.size(), 68u);
+    const auto write = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return folder / name;
+    };
+    std::vector<std::uint8_t> longer = state;
+    longer.resize(100, 0xAB);
+    const std::vector<std::uint8_t> shorter(state.begin(), state.begin() + 40);
+
+    const ToolResult exact =
+        Run({"--load-state", write("exact.bin", state), "--save-state", folder / "again.bin"});
+    ASSERT_EQ(exact.exitCode, 0) << exact.err;
+    EXPECT_TRUE(exact.err.empty()) << exact.err;
+
+    const ToolResult taken =
+        Run({"--load-state", write("long.bin", longer), "--save-state", folder / "from-long.bin"});
+    ASSERT_EQ(taken.exitCode, 0) << taken.err;
+    EXPECT_NE(taken.err.find("warning: '" + (folder / "long.bin") +
+                             "' holds 100 bytes; the plug-in's state is 68 bytes long"),
+              std::string::npos)
+        << taken.err;
+    EXPECT_EQ(ReadBytes(folder / "from-long.bin"), state);
+
+    const ToolResult refused = Run(
+        {"--load-state", write("short.bin", shorter), "--save-state", folder / "from-short.bin"});
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_NE(refused.err.find("holds 40 bytes"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("error: the plug-in refused the state"), std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(std::ifstream(folder / "from-short.bin").good());
+}
+
+// A recording cut off (its header still counts the frames it was meant to hold) is rendered as
+// far as it goes, with a warning naming both lengths.
+TEST_F(RenderTool, TruncatedInputIsRenderedWithAWarningOfBothLengths) {
+    struct Case {
+        const char* name;
+        int format;
+    };
+    const Case cases[] = {{"cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+                          {"cut.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+                          {"whole.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string in = folder / c.name;
+        WriteRaw(in, c.format, 2, stereo);
+        const bool cut = std::string(c.name).rfind("cut", 0) == 0;
+        if (cut) {
+            std::ifstream file(in, std::ios::binary | std::ios::ate);
+            ASSERT_EQ(::truncate(in.c_str(), static_cast<off_t>(file.tellg()) / 2), 0);
+        }
+        const Audio held = ReadRaw(in);
+        const ToolResult result = Run({"--param", "Mix=0", in, folder / "out.wav"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const Audio output = ReadRaw(folder / "out.wav");
+        EXPECT_EQ(output.info.frames, held.info.frames);
+        if (cut) {
+            EXPECT_LT(held.info.frames, kFrames);
+            EXPECT_NE(result.err.find("warning: '" + in + "' is cut short: its header promises " +
+                                      std::to_string(kFrames) + " frames, it holds " +
+                                      std::to_string(held.info.frames)),
+                      std::string::npos)
+                << result.err;
+        } else {
+            EXPECT_TRUE(result.err.empty()) << result.err;
+        }
     }
 }
 

@@ -81,6 +81,52 @@ TEST_F(EditorGesture, SwitchClickStepsTheParameterAndRightClickAsksForTheHostMen
     view->release();
 }
 
+// The host's view of each edit: the kinds in order, all for one parameter.
+std::vector<Kind> KindsFor(const std::vector<ComponentHandlerCall>& calls, Vst::ParamID id) {
+    std::vector<Kind> kinds;
+    for (const ComponentHandlerCall& call : calls) {
+        EXPECT_EQ(call.id, id);
+        kinds.push_back(call.kind);
+    }
+    return kinds;
+}
+
+// As a window host delivers a double click: press, release, double click, release.
+TEST_F(EditorGesture, DoubleClickResetIsAnEditOfItsOwnAndItsReleaseEndsNothing) {
+    const IMouseState left{true, false, false, false, false};
+    editor->OnMouseWheel(532, 52, IMouseState{}, 20); // "Mix" away from its default
+    handler->Clear();
+    editor->OnMouseDown(532, 52, left);
+    editor->OnMouseUp(532, 52, IMouseState{});
+    editor->OnMouseDblClick(532, 52, left);
+    editor->OnMouseUp(532, 52, IMouseState{});
+
+    const std::vector<ComponentHandlerCall> calls = handler->Calls();
+    EXPECT_EQ(KindsFor(calls, kMix),
+              (std::vector<Kind>{Kind::kBeginEdit, Kind::kEndEdit, Kind::kBeginEdit,
+                                 Kind::kPerformEdit, Kind::kEndEdit}));
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_NEAR(calls[3].value, 0.3, 1e-12);
+    EXPECT_NEAR(effect->GetParam(kMix)->Value(), 30.0, 1e-9);
+}
+
+// Whatever the editor asks, the adapter keeps the host's edits paired.
+TEST_F(EditorGesture, CoreGestureCallsKeepEveryEditPaired) {
+    effect->SetParamFromEditor(kMix, 0.5); // a value outside any gesture
+    effect->EndParamGesture(kMix);         // an end without its start
+    EXPECT_EQ(KindsFor(handler->Calls(), kMix),
+              (std::vector<Kind>{Kind::kBeginEdit, Kind::kPerformEdit, Kind::kEndEdit}));
+
+    handler->Clear();
+    effect->BeginParamGesture(kMix);
+    effect->BeginParamGesture(kMix); // already open
+    effect->SetParamFromEditor(kMix, 0.6);
+    effect->EndParamGesture(kMix);
+    effect->EndParamGesture(kMix); // already ended
+    EXPECT_EQ(KindsFor(handler->Calls(), kMix),
+              (std::vector<Kind>{Kind::kBeginEdit, Kind::kPerformEdit, Kind::kEndEdit}));
+}
+
 } // namespace
 
 } // namespace tidewell

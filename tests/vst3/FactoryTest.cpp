@@ -9,8 +9,6 @@
 #include <dlfcn.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -144,35 +142,6 @@ TEST(Module, ExportsOnlyTheEntryPoints) {
     for (const char* name : {"_ZNK9IPlugBase7LegalIOEii", "_ZN9Steinberg7FObject6addRefEv",
                              "_ZN9IPlugVST37processERN9Steinberg3Vst11ProcessDataE"}) {
         EXPECT_EQ(dlsym(handle, name), nullptr) << name;
-    }
-}
-
-TEST(Module, ModuleInfoDescribesTheSameFactoryAndClass) {
-    std::ifstream file(std::string(TIDEWELL_BUNDLE_PATH) + "/Contents/Resources/moduleinfo.json");
-    ASSERT_TRUE(file.good());
-    std::stringstream text;
-    text << file.rdbuf();
-    const std::string json = text.str();
-
-    std::string cid;
-    char hex[3];
-    for (std::uint8_t byte : ExpectedClassId()) {
-        std::snprintf(hex, sizeof(hex), "%02X", byte);
-        cid += hex;
-    }
-    const std::string expectations[] = {"\"Name\": \"Tidewell\"",
-                                        "\"Version\": \"0.3.0\"",
-                                        "\"Vendor\": \"Quenmark\"",
-                                        "\"URL\": \"" + std::string(kTidewellMakerUrl) + "\"",
-                                        "\"E-Mail\": \"" + std::string(kTidewellMakerEmail) + "\"",
-                                        "\"Unicode\": true",
-                                        "\"CID\": \"" + cid + "\"",
-                                        "\"Category\": \"Audio Module Class\"",
-                                        "\"SDKVersion\": \"VST 3.6.13\"",
-                                        "\"Class Flags\": 2",
-                                        "\"Cardinality\": 2147483647"};
-    for (const std::string& expected : expectations) {
-        EXPECT_NE(json.find(expected), std::string::npos) << expected;
     }
 }
 

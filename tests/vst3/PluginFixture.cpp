@@ -95,6 +95,14 @@ void PluginFixture::Start(int32 channels, int32 sampleSize, int32 maxBlock, doub
         << error;
 }
 
+void PluginFixture::StartBuses(int32 inputChannels, int32 outputChannels, int32 sampleSize,
+                               int32 maxBlock) {
+    std::string error;
+    ASSERT_TRUE(instance->StartProcessing(inputChannels, outputChannels,
+                                          MakeProcessSetup(44100.0, maxBlock, sampleSize), error))
+        << error;
+}
+
 void PluginFixture::Process(ProcessBuffers& buffers, int32 frames, IParameterChanges* changes) {
     EXPECT_EQ(Processor()->process(buffers.Prepare(frames, changes)), kResultOk);
 }

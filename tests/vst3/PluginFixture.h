@@ -64,6 +64,9 @@ protected:
     // Stereo or mono buses, setupProcessing and setActive; fails the test when refused.
     void Start(Steinberg::int32 channels, Steinberg::int32 sampleSize, Steinberg::int32 maxBlock,
                double sampleRate = 44100.0);
+    // The same with inputChannels in and outputChannels out.
+    void StartBuses(Steinberg::int32 inputChannels, Steinberg::int32 outputChannels,
+                    Steinberg::int32 sampleSize, Steinberg::int32 maxBlock);
     // One block with the given changes (may be null).
     void Process(ProcessBuffers& buffers, Steinberg::int32 frames,
                  Steinberg::Vst::IParameterChanges* changes = nullptr);

@@ -26,6 +26,16 @@ float TestSample(int channel, int frame) {
     return static_cast<float>(0.5 * std::sin(phase) + 0.25 * std::sin(7.1 * phase));
 }
 
+// A minor chord with a little noise at 44100 Hz, for the pitch following to act on.
+float ChordSample(int frame) {
+    constexpr double kTwoPi = 6.283185307179586;
+    const double t = frame / 44100.0;
+    const double noise = ((static_cast<unsigned>(frame) * 2654435761u) >> 16) / 65536.0 - 0.5;
+    return static_cast<float>(0.2 * std::sin(kTwoPi * 220.0 * t) +
+                              0.15 * std::sin(kTwoPi * 261.63 * t) +
+                              0.1 * std::sin(kTwoPi * 329.63 * t) + 0.01 * noise);
+}
+
 void FillInputs(ProcessBuffers& buffers, int frames, int firstFrame = 0) {
     for (int c = 0; c < buffers.InputChannels(); ++c) {
         for (int t = 0; t < frames; ++t) {
@@ -85,7 +95,7 @@ TEST_F(Processing, InitializeCreatesStereoMainBusesAndNoEventBuses) {
     EXPECT_EQ(Component()->getBusInfo(kAudio, kInput, -1, info), kInvalidArgument);
 }
 
-TEST_F(Processing, BusNegotiationAcceptsMonoAndStereoPairsOnly) {
+TEST_F(Processing, BusNegotiationAcceptsMonoMonoToStereoAndStereoOnly) {
     struct Case {
         const char* what;
         std::vector<SpeakerArrangement> inputs;
@@ -98,8 +108,10 @@ TEST_F(Processing, BusNegotiationAcceptsMonoAndStereoPairsOnly) {
     const Case cases[] = {
         {"stereo keeps the buses", {kStereo}, {kStereo}, kResultOk, "Main Input", 2, 2},
         {"mono replaces them", {kMono}, {kMono}, kResultOk, "Input", 1, 1},
-        {"mono to stereo", {kMono}, {kStereo}, kResultFalse, "Main Input", 2, 2},
+        {"mono to stereo replaces the input", {kMono}, {kStereo}, kResultOk, "Input", 1, 2},
+        {"stereo to mono", {kStereo}, {kMono}, kResultFalse, "Main Input", 2, 2},
         {"three channels", {kThree}, {kThree}, kResultFalse, "Main Input", 2, 2},
+        {"mono to three", {kMono}, {kThree}, kResultFalse, "Main Input", 2, 2},
         {"two input buses", {kStereo, kStereo}, {kStereo}, kResultFalse, "Main Input", 2, 2},
         {"no input arrangement", {}, {kStereo}, kResultFalse, "Main Input", 2, 2},
         {"no output arrangement", {kStereo}, {}, kResultFalse, "Main Input", 2, 2},
@@ -118,9 +130,84 @@ TEST_F(Processing, BusNegotiationAcceptsMonoAndStereoPairsOnly) {
         EXPECT_EQ(BusChannels(kInput), c.inputChannels);
         EXPECT_EQ(BusChannels(kOutput), c.outputChannels);
         SpeakerArrangement arrangement = 0;
+        EXPECT_EQ(Processor()->getBusArrangement(kInput, 0, arrangement), kResultOk);
+        EXPECT_EQ(arrangement, c.inputChannels == 1 ? kMono : kStereo);
         EXPECT_EQ(Processor()->getBusArrangement(kOutput, 0, arrangement), kResultOk);
         EXPECT_EQ(arrangement, c.outputChannels == 1 ? kMono : kStereo);
     }
+}
+
+// A refused host asks for the buses the plug-in has and offers them instead: the plug-in
+// suggests the layout it had, which is accepted.
+TEST_F(Processing, RefusedLayoutsSuggestTheLegalLayoutInPlace) {
+    struct Case {
+        SpeakerArrangement fromIn, fromOut; // the layout before the request
+        SpeakerArrangement in, out;         // the refused request
+    };
+    const Case cases[] = {
+        {kStereo, kStereo, kStereo, kMono}, {kStereo, kStereo, kThree, kThree},
+        {kStereo, kStereo, kMono, kThree},  {kMono, kStereo, kStereo, kMono},
+        {kMono, kStereo, kThree, kStereo},  {kMono, kMono, kMono, kThree},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.fromIn << "/" << c.fromOut << " asked "
+                                          << c.in << "/" << c.out);
+        Renew();
+        SpeakerArrangement in = c.fromIn, out = c.fromOut;
+        ASSERT_EQ(Processor()->setBusArrangements(&in, 1, &out, 1), kResultOk);
+        in = c.in;
+        out = c.out;
+        EXPECT_EQ(Processor()->setBusArrangements(&in, 1, &out, 1), kResultFalse);
+        SpeakerArrangement suggestedIn = 0, suggestedOut = 0;
+        ASSERT_EQ(Processor()->getBusArrangement(kInput, 0, suggestedIn), kResultOk);
+        ASSERT_EQ(Processor()->getBusArrangement(kOutput, 0, suggestedOut), kResultOk);
+        EXPECT_EQ(suggestedIn, c.fromIn);
+        EXPECT_EQ(suggestedOut, c.fromOut);
+        EXPECT_EQ(Processor()->setBusArrangements(&suggestedIn, 1, &suggestedOut, 1), kResultOk);
+    }
+}
+
+// A mono track through each legal layout: every output is the stereo layout's output for the
+// same signal on both inputs (with one input both channels process it), so mono to stereo
+// spreads the wet signal across both sides. Bypassed, the input reaches every output.
+TEST_F(Processing, EveryLegalLayoutRendersAMonoSignal) {
+    constexpr int32 kBlock = 256;
+    constexpr int kBlocks = 172; // about a second: several analyses and retunings
+    using Channels = std::vector<std::vector<float>>;
+    const auto render = [&](int32 ins, int32 outs, bool bypassed) {
+        Renew();
+        StartBuses(ins, outs, kSample32, kBlock);
+        ProcessBuffers buffers(ins, outs, kBlock, kSample32);
+        if (bypassed) {
+            ProcessPoint(buffers, kBypassId, 1.0);
+        }
+        Channels rendered(static_cast<size_t>(outs));
+        for (int b = 0; b < kBlocks; ++b) {
+            for (int32 c = 0; c < ins; ++c) {
+                for (int t = 0; t < kBlock; ++t) {
+                    buffers.Input32(c)[t] = ChordSample(b * kBlock + t);
+                }
+            }
+            Process(buffers, kBlock);
+            for (int32 c = 0; c < outs; ++c) {
+                rendered[c].insert(rendered[c].end(), buffers.Output32(c),
+                                   buffers.Output32(c) + kBlock);
+            }
+        }
+        return rendered;
+    };
+    const Channels stereo = render(2, 2, false);
+    ASSERT_NE(stereo[0], stereo[1]) << "the channels retune in opposite directions";
+    const Channels monoToStereo = render(1, 2, false);
+    EXPECT_EQ(monoToStereo[0], stereo[0]);
+    EXPECT_EQ(monoToStereo[1], stereo[1]);
+    const Channels mono = render(1, 1, false);
+    EXPECT_EQ(mono[0], stereo[0]);
+
+    const Channels input = render(1, 1, true);
+    const Channels bypassed = render(1, 2, true);
+    EXPECT_EQ(bypassed[0], input[0]);
+    EXPECT_EQ(bypassed[1], input[0]);
 }
 
 TEST_F(Processing, ThirtyTwoAndSixtyFourBitSamplesOnly) {

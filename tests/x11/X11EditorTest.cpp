@@ -265,23 +265,27 @@ TEST_F(X11Editor, DragLeavingTheWindowKeepsGoingToTheKnob) {
     EXPECT_NEAR(calls[1].value, std::max(0.0, start - moved / 256.0), 1e-9);
 }
 
-TEST_F(X11Editor, WheelStepsAKnobOneHundredthPerNotchWithoutAGesture) {
+TEST_F(X11Editor, WheelStepsAKnobOneHundredthPerNotchEachAnEditOfItsOwn) {
     Session& s = Open(0);
     ASSERT_TRUE(WaitForPicture(s, s.Values()));
     const double start = s.Controller()->getParamNormalized(kReverbVolumeId);
     s.Click(kReverbVolumeKnob, 4);
-    ASSERT_TRUE(WaitForCalls(s, Kind::kPerformEdit, 1));
+    ASSERT_TRUE(WaitForCalls(s, Kind::kEndEdit, 1));
     s.Click(kReverbVolumeKnob, 5);
     s.Click(kReverbVolumeKnob, 5);
-    ASSERT_TRUE(WaitForCalls(s, Kind::kPerformEdit, 3));
+    ASSERT_TRUE(WaitForCalls(s, Kind::kEndEdit, 3));
 
     const std::vector<ComponentHandlerCall> calls = s.handler->Calls();
-    ASSERT_EQ(calls.size(), 3u) << "no begin or end around wheel steps";
+    ASSERT_EQ(calls.size(), 9u);
     const double expected[] = {start + 0.01, start, start - 0.01};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(calls[i].kind, Kind::kPerformEdit);
-        EXPECT_EQ(calls[i].id, kReverbVolumeId);
-        EXPECT_NEAR(calls[i].value, expected[i], 1e-9) << "step " << i;
+        EXPECT_EQ(calls[3 * i].kind, Kind::kBeginEdit) << "step " << i;
+        EXPECT_EQ(calls[3 * i + 1].kind, Kind::kPerformEdit) << "step " << i;
+        EXPECT_NEAR(calls[3 * i + 1].value, expected[i], 1e-9) << "step " << i;
+        EXPECT_EQ(calls[3 * i + 2].kind, Kind::kEndEdit) << "step " << i;
+    }
+    for (const ComponentHandlerCall& call : calls) {
+        EXPECT_EQ(call.id, kReverbVolumeId);
     }
     ASSERT_TRUE(WaitForPicture(s, s.Values()));
 }
@@ -302,14 +306,20 @@ TEST_F(X11Editor, DoubleClickOnAKnobResetsItToItsDefault) {
     const Point p{kMixKnob.x + 10, kMixKnob.y + 10};
     s.Click(p, 1);
     s.Click(p, 1);
-    ASSERT_TRUE(WaitForCalls(s, Kind::kEndEdit, 2));
+    // A wheel notch after it, so that the double click's release has surely been handled.
+    s.Click(p, 4);
+    ASSERT_TRUE(WaitForCalls(s, Kind::kEndEdit, 3));
     const std::vector<ComponentHandlerCall> calls = s.handler->Calls();
-    ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[0].kind, Kind::kBeginEdit) << "the first press starts a gesture";
-    EXPECT_EQ(calls[1].kind, Kind::kEndEdit);
-    EXPECT_EQ(calls[2].kind, Kind::kPerformEdit) << "the second press is the double click";
-    EXPECT_NEAR(calls[2].value, initial, 1e-9);
-    EXPECT_EQ(calls[3].kind, Kind::kEndEdit) << "its release ends the gesture all the same";
+    const std::vector<Kind> expected = {Kind::kBeginEdit,   Kind::kEndEdit,     // first click
+                                        Kind::kBeginEdit,   Kind::kPerformEdit, // the reset
+                                        Kind::kEndEdit,     Kind::kBeginEdit,   // the notch
+                                        Kind::kPerformEdit, Kind::kEndEdit};
+    ASSERT_EQ(calls.size(), expected.size()) << "the double click's release ends nothing";
+    for (size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].kind, expected[i]) << "call " << i;
+        EXPECT_EQ(calls[i].id, kMixId) << "call " << i;
+    }
+    EXPECT_NEAR(calls[3].value, initial, 1e-9);
     ASSERT_TRUE(WaitForPicture(s, s.Values()));
 }
 
@@ -351,14 +361,19 @@ TEST_F(X11Editor, RightClickOnAKnobAsksTheHostForItsContextMenu) {
     ASSERT_TRUE(WaitForPicture(s, s.Values()));
     const double before = s.Controller()->getParamNormalized(kReverbDepthId);
     s.Click(kReverbDepthKnob, 3);
+    ASSERT_TRUE(WaitForCalls(s, Kind::kCreateContextMenu, 1));
+    EXPECT_EQ(s.Controller()->getParamNormalized(kReverbDepthId), before);
+    // A wheel notch after it, so that the release has surely been handled.
+    s.Click(kReverbDepthKnob, 4);
     ASSERT_TRUE(WaitForCalls(s, Kind::kEndEdit, 1));
     const std::vector<ComponentHandlerCall> calls = s.handler->Calls();
-    ASSERT_EQ(calls.size(), 2u);
+    ASSERT_EQ(calls.size(), 4u) << "the release over the knob ends no gesture";
     EXPECT_EQ(calls[0].kind, Kind::kCreateContextMenu);
     EXPECT_EQ(calls[0].id, kReverbDepthId);
     EXPECT_EQ(calls[0].view, s.view);
-    EXPECT_EQ(calls[1].kind, Kind::kEndEdit) << "the release over the knob still ends";
-    EXPECT_EQ(s.Controller()->getParamNormalized(kReverbDepthId), before);
+    EXPECT_EQ(calls[1].kind, Kind::kBeginEdit);
+    EXPECT_EQ(calls[2].kind, Kind::kPerformEdit);
+    EXPECT_EQ(calls[3].kind, Kind::kEndEdit);
 }
 
 TEST_F(X11Editor, KeysNoControlTakesArePassedOnToTheHostWindow) {

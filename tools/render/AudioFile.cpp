@@ -1,5 +1,6 @@
 #include "tools/render/AudioFile.h"
 
+#include "tools/render/DeclaredLength.h"
 #include "tools/render/PendingFile.h"
 
 #include <sys/stat.h>
@@ -95,6 +96,8 @@ bool AudioFileReader::Open(const std::string& filePath, std::string& error) {
         error = "'" + filePath + "' has no valid sample rate";
         return false;
     }
+    promisedFrames = std::max(DeclaredFrameCount(filePath), Frames());
+    framesRead = 0;
     const int bits = IntegerBits(info.format);
     if (bits > 0) {
         // Raw integers, scaled here by an exact power of two.
@@ -110,6 +113,7 @@ std::int64_t AudioFileReader::Read(double* interleaved, std::int64_t frames, std
         error = "reading '" + path + "' failed: " + sf_strerror(file);
         return -1;
     }
+    framesRead += got;
     if (scale != 1.0) {
         const std::int64_t count = static_cast<std::int64_t>(got) * info.channels;
         for (std::int64_t i = 0; i < count; ++i) {
@@ -145,7 +149,7 @@ void AudioFileWriter::Discard() {
         file = nullptr;
     }
     if (!tempPath.empty()) {
-        std::remove(tempPath.c_str());
+        RemoveTempFile(tempPath);
         tempPath.clear();
     }
 }

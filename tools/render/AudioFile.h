@@ -31,6 +31,9 @@ public:
     int Channels() const { return info.channels; }
     int SampleRate() const { return info.samplerate; }
     std::int64_t Frames() const { return static_cast<std::int64_t>(info.frames); }
+    // The frames the file's header promises: more than it holds when the file was cut short.
+    std::int64_t PromisedFrames() const { return promisedFrames; }
+    std::int64_t FramesRead() const { return framesRead; }
     int Format() const { return info.format; }
 
     // Reads up to frames frames into interleaved; returns the frames read (0 at the end),
@@ -42,6 +45,8 @@ private:
     SF_INFO info{};
     double scale = 1.0; // from raw integers to -1..1
     std::string path;
+    std::int64_t promisedFrames = 0;
+    std::int64_t framesRead = 0;
 };
 
 // Writes to a temporary file in the output's folder and renames it onto the output path in

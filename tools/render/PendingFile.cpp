@@ -1,5 +1,7 @@
 #include "tools/render/PendingFile.h"
 
+#include "tools/render/InterruptCleanup.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,11 +33,13 @@ int CreateTempFileNextTo(const std::string& path, std::string& tempPath, std::st
     const std::string pattern = FolderOf(path) + "/." + BaseNameOf(path) + ".part-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
+    const InterruptHold hold; // an interruption removes the file once it exists
     const int fd = ::mkstemp(name.data());
     if (fd < 0) {
         error = "cannot create '" + path + "': " + std::strerror(errno);
         return -1;
     }
+    RegisterTempFile(name.data());
     // mkstemp makes the file private; the finished file gets the usual permissions.
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -45,12 +49,27 @@ int CreateTempFileNextTo(const std::string& path, std::string& tempPath, std::st
 }
 
 bool MoveIntoPlace(const std::string& tempPath, const std::string& path, std::string& error) {
+    const InterruptHold hold;
     if (std::rename(tempPath.c_str(), path.c_str()) != 0) {
         error = "cannot write '" + path + "': " + std::strerror(errno);
-        std::remove(tempPath.c_str());
+        RemoveTempFile(tempPath);
         return false;
     }
+    UnregisterTempFile(tempPath);
     return true;
+}
+
+void RemoveTempFile(const std::string& tempPath) {
+    const InterruptHold hold;
+    std::remove(tempPath.c_str());
+    UnregisterTempFile(tempPath);
+}
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 PendingFile::~PendingFile() {
@@ -63,7 +82,7 @@ void PendingFile::Discard() {
         fd = -1;
     }
     if (!tempPath.empty()) {
-        std::remove(tempPath.c_str());
+        RemoveTempFile(tempPath);
         tempPath.clear();
     }
 }

@@ -13,8 +13,18 @@ namespace tidewell {
 // or -1 with a message.
 int CreateTempFileNextTo(const std::string& path, std::string& tempPath, std::string& error);
 
+// Creating, renaming and removing a temporary file also registers and unregisters it for
+// removal on an interruption (InterruptCleanup.h).
+
 // Renames tempPath onto path; on failure removes tempPath and gives a message.
 bool MoveIntoPlace(const std::string& tempPath, const std::string& path, std::string& error);
+
+// Removes a temporary file that is not wanted after all.
+void RemoveTempFile(const std::string& tempPath);
+
+// Whether both paths name one existing file (the same folder entry, or one reached through a
+// symbolic or hard link).
+bool IsSameFile(const std::string& a, const std::string& b);
 
 // A small byte file created early (so that an unwritable folder fails before any work) and
 // filled and moved into place at the end.

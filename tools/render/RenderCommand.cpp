@@ -67,6 +67,20 @@ bool ResolveChanges(const RenderOptions& options, IEditController& controller,
     return true;
 }
 
+// A state file of another length than the plug-in's own state is likely from another
+// plug-in or damaged; the plug-in decides whether it takes it.
+void WarnOfUnexpectedStateSize(IEditController& controller, size_t size, const std::string& path,
+                               std::FILE* err) {
+    IPtr<MemoryStream> own = owned(new MemoryStream());
+    if (controller.getState(own) != kResultOk || own->Bytes().size() == size) {
+        return;
+    }
+    std::fprintf(err,
+                 "tidewell-render: warning: '%s' holds %zu bytes; the plug-in's state is %zu "
+                 "bytes long\n",
+                 path.c_str(), size, own->Bytes().size());
+}
+
 } // namespace
 
 int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* err) {
@@ -80,6 +94,16 @@ int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* er
         }
         if (!reader.Open(options.inputPath, error)) {
             return Fail(err, error);
+        }
+        // The finished file is renamed onto its path, which would replace the recording.
+        if (IsSameFile(options.inputPath, options.outputPath)) {
+            return Fail(err, "the output '" + options.outputPath +
+                                 "' is the input file itself; the render would replace it");
+        }
+        if (!options.saveStatePath.empty() &&
+            IsSameFile(options.inputPath, options.saveStatePath)) {
+            return Fail(err, "the state file '" + options.saveStatePath +
+                                 "' is the input file itself; saving would replace it");
         }
     }
     std::vector<std::uint8_t> loadedState;
@@ -124,6 +148,7 @@ int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* er
             return Fail(err, error);
         }
         if (!options.loadStatePath.empty()) {
+            WarnOfUnexpectedStateSize(controller, loadedState.size(), options.loadStatePath, err);
             IPtr<MemoryStream> stream = owned(new MemoryStream(loadedState));
             // A file stream cannot read past its end: a cut-off state file is refused rather
             // than half applied.
@@ -159,6 +184,14 @@ int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* er
             settings.tailSeconds = options.tailSeconds;
             if (RenderThrough(*plugin, reader, writer, settings, changes, progress, error) < 0) {
                 return Fail(err, error);
+            }
+            if (reader.FramesRead() < reader.PromisedFrames()) {
+                std::fprintf(err,
+                             "tidewell-render: warning: '%s' is cut short: its header promises "
+                             "%lld frames, it holds %lld (those were rendered)\n",
+                             options.inputPath.c_str(),
+                             static_cast<long long>(reader.PromisedFrames()),
+                             static_cast<long long>(reader.FramesRead()));
             }
         } else if (!FlushParameterChanges(*plugin, channels, options.blockSize, options.use64Bit,
                                           changes, error)) {

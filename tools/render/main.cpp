@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/render/InterruptCleanup.h"
 #include "tools/render/RenderCommand.h"
 #include "tools/render/RenderOptions.h"
 
@@ -13,6 +14,7 @@
 using namespace tidewell;
 
 int main(int argc, char** argv) {
+    InstallInterruptCleanup();
     const std::vector<std::string> args(argv + 1, argv + argc);
     RenderOptions options;
     std::string error;

@@ -122,19 +122,30 @@ PluginInstance::~PluginInstance() {
 
 bool PluginInstance::StartProcessing(int32 channelCount, const ProcessSetup& setup,
                                      std::string& error) {
-    if (channelCount != 1 && channelCount != 2) {
-        error =
-            "only mono and stereo are supported, not " + std::to_string(channelCount) + " channels";
-        return false;
+    return StartProcessing(channelCount, channelCount, setup, error);
+}
+
+bool PluginInstance::StartProcessing(int32 inputChannels, int32 outputChannels,
+                                     const ProcessSetup& setup, std::string& error) {
+    for (int32 channels : {inputChannels, outputChannels}) {
+        if (channels != 1 && channels != 2) {
+            error =
+                "only mono and stereo are supported, not " + std::to_string(channels) + " channels";
+            return false;
+        }
     }
     StopProcessing();
 
-    SpeakerArrangement inputs[1] = {ArrangementForChannels(channelCount)};
-    SpeakerArrangement outputs[1] = {ArrangementForChannels(channelCount)};
+    SpeakerArrangement inputs[1] = {ArrangementForChannels(inputChannels)};
+    SpeakerArrangement outputs[1] = {ArrangementForChannels(outputChannels)};
     tresult result = processor->setBusArrangements(inputs, 1, outputs, 1);
     if (result != kResultOk) {
-        error = "the plug-in refuses " + std::string(channelCount == 1 ? "mono" : "stereo") +
-                " buses (" + ResultText(result) + ")";
+        const auto layout = [](int32 channels) { return channels == 1 ? "mono" : "stereo"; };
+        const std::string buses =
+            inputChannels == outputChannels
+                ? std::string(layout(inputChannels))
+                : std::string(layout(inputChannels)) + " to " + layout(outputChannels);
+        error = "the plug-in refuses " + buses + " buses (" + ResultText(result) + ")";
         return false;
     }
     // Hosts activate the main buses they feed; a plug-in may report them active already.

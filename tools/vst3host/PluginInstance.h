@@ -45,6 +45,9 @@ public:
     // setActive(true). False with a message when the plug-in refuses a step.
     bool StartProcessing(Steinberg::int32 channelCount, const Steinberg::Vst::ProcessSetup& setup,
                          std::string& error);
+    // The same with inputChannels in and outputChannels out (each 1 or 2).
+    bool StartProcessing(Steinberg::int32 inputChannels, Steinberg::int32 outputChannels,
+                         const Steinberg::Vst::ProcessSetup& setup, std::string& error);
     // setActive(false) when active; safe to call at any time.
     void StopProcessing();
     bool IsActive() const { return active; }
