@@ -13,10 +13,12 @@ Lv2Plugin* Of(LV2_Handle handle) {
 }
 
 // Instantiation thread. No exception leaves the module: a failure is a refusal.
+template <int Layout>
 LV2_Handle Instantiate(const LV2_Descriptor* /*descriptor*/, double sampleRate,
                        const char* /*bundlePath*/, const LV2_Feature* const* features) {
     try {
-        return Lv2Plugin::Create(ProductLv2Class(), sampleRate, features);
+        const Lv2PluginClass& plugin = ProductLv2Class();
+        return Lv2Plugin::Create(plugin, plugin.layouts[Layout], sampleRate, features);
     } catch (...) {
         return nullptr;
     }
@@ -62,12 +64,14 @@ const void* ExtensionData(const char* uri) {
 
 } // namespace tidewell
 
-// Any thread. The one plug-in of this module at index 0.
+// Any thread. The module's plug-ins, one per input layout.
 extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
     using namespace tidewell;
-    static const LV2_Descriptor descriptor = {
-        ProductLv2Class().uri, Instantiate, ConnectPort, Activate, Run, Deactivate, Cleanup,
-        ExtensionData,
+    static const LV2_Descriptor descriptors[kLv2LayoutCount] = {
+        {ProductLv2Class().layouts[0].uri, Instantiate<0>, ConnectPort, Activate, Run, Deactivate,
+         Cleanup, ExtensionData},
+        {ProductLv2Class().layouts[1].uri, Instantiate<1>, ConnectPort, Activate, Run, Deactivate,
+         Cleanup, ExtensionData},
     };
-    return index == 0 ? &descriptor : nullptr;
+    return index < kLv2LayoutCount ? &descriptors[index] : nullptr;
 }

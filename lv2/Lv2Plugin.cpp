@@ -16,10 +16,11 @@ constexpr int kBypassBytes = 4;
 
 } // namespace
 
-Lv2Plugin* Lv2Plugin::Create(const Lv2PluginClass& plugin, double sampleRate,
-                             const LV2_Feature* const* features) {
+Lv2Plugin* Lv2Plugin::Create(const Lv2PluginClass& plugin, const Lv2Layout& layout,
+                             double sampleRate, const LV2_Feature* const* features) {
     // Every filter would be designed from a nonsense rate and turn the output into NaN.
-    if (!std::isfinite(sampleRate) || sampleRate <= 0.0) {
+    if (!std::isfinite(sampleRate) || sampleRate <= 0.0 || layout.inputs < 1 ||
+        layout.inputs > Lv2Ports::kOutputs) {
         return nullptr;
     }
     std::unique_ptr<IPlugBase> plug(plugin.create());
@@ -27,7 +28,8 @@ Lv2Plugin* Lv2Plugin::Create(const Lv2PluginClass& plugin, double sampleRate,
         return nullptr;
     }
     const auto* map = static_cast<const LV2_URID_Map*>(FindLv2Feature(features, LV2_URID__map));
-    Lv2Plugin* instance = new (std::nothrow) Lv2Plugin(std::move(plug), plugin.stateUri, map);
+    Lv2Plugin* instance =
+        new (std::nothrow) Lv2Plugin(std::move(plug), layout.inputs, plugin.stateUri, map);
     if (instance == nullptr) {
         return nullptr;
     }
@@ -42,7 +44,10 @@ Lv2Plugin* Lv2Plugin::Create(const Lv2PluginClass& plugin, double sampleRate,
     core.SetBypassed(false);
     core.SetMaxBlockSize(kMaxBlock);
     core.OnReset();
-    core.SetInputsConnected(0, core.NInChannels(), true);
+    // A channel without an input port reads its zeroed scratch buffer; with one input the
+    // effect processes it on both channels.
+    core.SetInputsConnected(0, layout.inputs, true);
+    core.SetInputsConnected(layout.inputs, core.NInChannels() - layout.inputs, false);
     core.SetOutputsConnected(0, core.NOutChannels(), true);
     // Ports at the defaults change nothing: the effect keeps its exact default values.
     IPlugLockGuard lock(core);
@@ -50,8 +55,9 @@ Lv2Plugin* Lv2Plugin::Create(const Lv2PluginClass& plugin, double sampleRate,
     return instance;
 }
 
-Lv2Plugin::Lv2Plugin(std::unique_ptr<IPlugBase> plug, const char* stateUri, const LV2_URID_Map* map)
-    : mPlug(std::move(plug)), mPorts(mPlug->NParams()),
+Lv2Plugin::Lv2Plugin(std::unique_ptr<IPlugBase> plug, int inputs, const char* stateUri,
+                     const LV2_URID_Map* map)
+    : mPlug(std::move(plug)), mPorts(inputs, mPlug->NParams()),
       mParamPorts(static_cast<size_t>(mPlug->NParams()), nullptr),
       mAppliedParams(static_cast<size_t>(mPlug->NParams()), 0.0f) {
     if (map != nullptr) {
@@ -61,17 +67,15 @@ Lv2Plugin::Lv2Plugin(std::unique_ptr<IPlugBase> plug, const char* stateUri, cons
 }
 
 void Lv2Plugin::ConnectPort(uint32_t port, void* data) {
-    switch (port) {
-    case Lv2Ports::kAudioInLeft:
-    case Lv2Ports::kAudioInRight:
-        mAudioIn[port - Lv2Ports::kAudioInLeft] = static_cast<const float*>(data);
-        return;
-    case Lv2Ports::kAudioOutLeft:
-    case Lv2Ports::kAudioOutRight:
-        mAudioOut[port - Lv2Ports::kAudioOutLeft] = static_cast<float*>(data);
-        return;
-    default:
-        break;
+    for (int c = 0; c < Lv2Ports::kOutputs; ++c) {
+        if (c < mPorts.Inputs() && port == mPorts.AudioIn(c)) {
+            mAudioIn[c] = static_cast<const float*>(data);
+            return;
+        }
+        if (port == mPorts.AudioOut(c)) {
+            mAudioOut[c] = static_cast<float*>(data);
+            return;
+        }
     }
     const int param = mPorts.ParamAt(port);
     if (param >= 0) {
@@ -123,8 +127,9 @@ void Lv2Plugin::ApplyControlPorts() {
 }
 
 void Lv2Plugin::RunAudio(uint32_t frames) {
-    for (int c = 0; c < Lv2Ports::kAudioChannels; ++c) {
-        if (mAudioIn[c] == nullptr || mAudioOut[c] == nullptr) {
+    const int inputs = mPorts.Inputs();
+    for (int c = 0; c < Lv2Ports::kOutputs; ++c) {
+        if ((c < inputs && mAudioIn[c] == nullptr) || mAudioOut[c] == nullptr) {
             return;
         }
     }
@@ -133,14 +138,16 @@ void Lv2Plugin::RunAudio(uint32_t frames) {
     for (uint32_t offset = 0; offset < frames; offset += kMaxBlock) {
         const uint32_t remaining = frames - offset;
         const int block = remaining < kMaxBlock ? static_cast<int>(remaining) : kMaxBlock;
-        float* inputs[Lv2Ports::kAudioChannels];
-        float* outputs[Lv2Ports::kAudioChannels];
-        for (int c = 0; c < Lv2Ports::kAudioChannels; ++c) {
-            inputs[c] = const_cast<float*>(mAudioIn[c]) + offset; // only read
-            outputs[c] = mAudioOut[c] + offset;
+        float* in[Lv2Ports::kOutputs] = {};
+        float* out[Lv2Ports::kOutputs];
+        for (int c = 0; c < Lv2Ports::kOutputs; ++c) {
+            if (c < inputs) {
+                in[c] = const_cast<float*>(mAudioIn[c]) + offset; // only read
+            }
+            out[c] = mAudioOut[c] + offset;
         }
-        mPlug->BindInputs32(0, Lv2Ports::kAudioChannels, inputs, block);
-        mPlug->BindOutputs32(0, Lv2Ports::kAudioChannels, outputs);
+        mPlug->BindInputs32(0, inputs, in, block);
+        mPlug->BindOutputs32(0, Lv2Ports::kOutputs, out);
         mPlug->RunBlock(block);
         mPlug->CopyOutToFloat(block);
     }

@@ -23,11 +23,11 @@ public:
     // Frames per block inside a run: the core's scratch buffers are sized for it once.
     static constexpr int kMaxBlock = 4096;
 
-    // Instantiation thread. Null when the rate is not one the effect runs at (not finite, or not
-    // positive) or the effect could not be made. The URID map, when the host offers one, names
-    // the state's key and type.
-    static Lv2Plugin* Create(const Lv2PluginClass& plugin, double sampleRate,
-                             const LV2_Feature* const* features);
+    // Instantiation thread. The plug-in of one of the class's layouts. Null when the rate is not
+    // one the effect runs at (not finite, or not positive) or the effect could not be made. The
+    // URID map, when the host offers one, names the state's key and type.
+    static Lv2Plugin* Create(const Lv2PluginClass& plugin, const Lv2Layout& layout,
+                             double sampleRate, const LV2_Feature* const* features);
 
     Lv2Plugin(const Lv2Plugin&) = delete;
     Lv2Plugin& operator=(const Lv2Plugin&) = delete;
@@ -50,7 +50,8 @@ public:
     IPlugBase& Core() { return *mPlug; }
 
 private:
-    Lv2Plugin(std::unique_ptr<IPlugBase> plug, const char* stateUri, const LV2_URID_Map* map);
+    Lv2Plugin(std::unique_ptr<IPlugBase> plug, int inputs, const char* stateUri,
+              const LV2_URID_Map* map);
 
     // Audio thread, lock held.
     void ApplyControlPorts();
@@ -62,8 +63,8 @@ private:
     Lv2Ports mPorts;
     LV2_URID mStateKey = 0;
     LV2_URID mChunkType = 0;
-    const float* mAudioIn[Lv2Ports::kAudioChannels] = {};
-    float* mAudioOut[Lv2Ports::kAudioChannels] = {};
+    const float* mAudioIn[Lv2Ports::kOutputs] = {}; // the layout's inputs
+    float* mAudioOut[Lv2Ports::kOutputs] = {};
     std::vector<const float*> mParamPorts;
     // The port values last applied, or the values the effect holds after construction and
     // state restores: a port that differs from its entry is a change.

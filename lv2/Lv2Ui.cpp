@@ -3,15 +3,22 @@
 #include "lv2/Lv2Features.h"
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace tidewell {
 
-Lv2Ui* Lv2Ui::Create(const Lv2PluginClass& plugin, LV2UI_Write_Function write,
-                     LV2UI_Controller controller, const LV2_Feature* const* features,
-                     LV2UI_Widget* widget) {
+Lv2Ui* Lv2Ui::Create(const Lv2PluginClass& plugin, const char* pluginUri,
+                     LV2UI_Write_Function write, LV2UI_Controller controller,
+                     const LV2_Feature* const* features, LV2UI_Widget* widget) {
+    const Lv2Layout* layout = nullptr;
+    for (const Lv2Layout& candidate : plugin.layouts) {
+        if (pluginUri != nullptr && std::strcmp(pluginUri, candidate.uri) == 0) {
+            layout = &candidate;
+        }
+    }
     void* parent = FindLv2Feature(features, LV2_UI__parent);
-    if (parent == nullptr || write == nullptr || widget == nullptr) {
+    if (layout == nullptr || parent == nullptr || write == nullptr || widget == nullptr) {
         return nullptr;
     }
     std::unique_ptr<IPlugBase> plug(plugin.create());
@@ -19,7 +26,8 @@ Lv2Ui* Lv2Ui::Create(const Lv2PluginClass& plugin, LV2UI_Write_Function write,
         return nullptr;
     }
     const auto* resize = static_cast<const LV2UI_Resize*>(FindLv2Feature(features, LV2_UI__resize));
-    std::unique_ptr<Lv2Ui> ui(new (std::nothrow) Lv2Ui(std::move(plug), write, controller, resize));
+    std::unique_ptr<Lv2Ui> ui(
+        new (std::nothrow) Lv2Ui(std::move(plug), layout->inputs, write, controller, resize));
     if (!ui) {
         return nullptr;
     }
@@ -33,10 +41,10 @@ Lv2Ui* Lv2Ui::Create(const Lv2PluginClass& plugin, LV2UI_Write_Function write,
     return ui.release();
 }
 
-Lv2Ui::Lv2Ui(std::unique_ptr<IPlugBase> plug, LV2UI_Write_Function write,
+Lv2Ui::Lv2Ui(std::unique_ptr<IPlugBase> plug, int inputs, LV2UI_Write_Function write,
              LV2UI_Controller controller, const LV2UI_Resize* resize)
-    : mPlug(std::move(plug)), mEditor(mPlug->GetEditor()), mPorts(mPlug->NParams()), mWrite(write),
-      mController(controller), mResize(resize) {
+    : mPlug(std::move(plug)), mEditor(mPlug->GetEditor()), mPorts(inputs, mPlug->NParams()),
+      mWrite(write), mController(controller), mResize(resize) {
     for (int i = 0; i < mPlug->NParams(); ++i) {
         mKnown.push_back(mPlug->GetParam(i)->Value());
     }

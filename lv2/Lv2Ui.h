@@ -20,11 +20,12 @@ namespace tidewell {
 // Threads: the host's UI thread only.
 class Lv2Ui {
 public:
-    // UI thread; no lock. Null when the host gives no parent window, the effect or its editor
-    // cannot be made, or the window does not open. widget receives the editor's X11 window.
-    static Lv2Ui* Create(const Lv2PluginClass& plugin, LV2UI_Write_Function write,
-                         LV2UI_Controller controller, const LV2_Feature* const* features,
-                         LV2UI_Widget* widget);
+    // UI thread; no lock. The editor of the layout whose URI is pluginUri. Null for another URI,
+    // when the host gives no parent window, the effect or its editor cannot be made, or the
+    // window does not open. widget receives the editor's X11 window.
+    static Lv2Ui* Create(const Lv2PluginClass& plugin, const char* pluginUri,
+                         LV2UI_Write_Function write, LV2UI_Controller controller,
+                         const LV2_Feature* const* features, LV2UI_Widget* widget);
     // UI thread; no lock. Closes the window.
     ~Lv2Ui();
 
@@ -39,8 +40,8 @@ public:
     void Idle();
 
 private:
-    Lv2Ui(std::unique_ptr<IPlugBase> plug, LV2UI_Write_Function write, LV2UI_Controller controller,
-          const LV2UI_Resize* resize);
+    Lv2Ui(std::unique_ptr<IPlugBase> plug, int inputs, LV2UI_Write_Function write,
+          LV2UI_Controller controller, const LV2UI_Resize* resize);
 
     void SendEditedValues();
     void FollowEditorSize();

@@ -13,12 +13,12 @@ Lv2Ui* Of(LV2UI_Handle handle) {
 }
 
 // UI thread. No exception leaves the module: a failure is a refusal.
-LV2UI_Handle Instantiate(const LV2UI_Descriptor* /*descriptor*/, const char* /*pluginUri*/,
+LV2UI_Handle Instantiate(const LV2UI_Descriptor* /*descriptor*/, const char* pluginUri,
                          const char* /*bundlePath*/, LV2UI_Write_Function write,
                          LV2UI_Controller controller, LV2UI_Widget* widget,
                          const LV2_Feature* const* features) {
     try {
-        return Lv2Ui::Create(ProductLv2Class(), write, controller, features, widget);
+        return Lv2Ui::Create(ProductLv2Class(), pluginUri, write, controller, features, widget);
     } catch (...) {
         return nullptr;
     }
@@ -50,7 +50,7 @@ const void* ExtensionData(const char* uri) {
 
 } // namespace tidewell
 
-// Any thread. The one editor of this module at index 0.
+// Any thread. The one editor of this module, for every layout, at index 0.
 extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(uint32_t index) {
     using namespace tidewell;
     static const LV2UI_Descriptor descriptor = {

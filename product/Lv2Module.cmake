@@ -3,9 +3,12 @@
 # effect's own parameter records and factory presets.
 set(TIDEWELL_LV2_URI "https://quenmark.example/tidewell/lv2" CACHE INTERNAL
     "The plug-in's URI, its identity in LV2 hosts and their projects")
+set(TIDEWELL_LV2_MONO_URI "${TIDEWELL_LV2_URI}/mono" CACHE INTERNAL
+    "The URI of the same plug-in with one audio input")
 add_library(tidewell_lv2_class STATIC TidewellLv2Class.cpp)
 target_link_libraries(tidewell_lv2_class PUBLIC tidewell_effect tidewell_lv2)
-target_compile_definitions(tidewell_lv2_class PRIVATE TIDEWELL_LV2_URI="${TIDEWELL_LV2_URI}")
+target_compile_definitions(tidewell_lv2_class PRIVATE TIDEWELL_LV2_URI="${TIDEWELL_LV2_URI}"
+                           TIDEWELL_LV2_MONO_URI="${TIDEWELL_LV2_MONO_URI}")
 
 # In a folder of its own, so that a host's LV2_PATH can name it and find this bundle alone.
 set(TIDEWELL_LV2_BUNDLE_DIR "${CMAKE_BINARY_DIR}/lv2-bundles/Tidewell.lv2" CACHE INTERNAL

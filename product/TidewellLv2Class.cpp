@@ -18,8 +18,13 @@ IPlugBase* CreateTidewell() {
 } // namespace
 
 const Lv2PluginClass& ProductLv2Class() {
+    // Stereo in, and mono in (both channels process it, the wet signal spread across both
+    // outputs) as a plug-in of its own.
     static const Lv2PluginClass tidewell = {
-        TIDEWELL_LV2_URI, TIDEWELL_LV2_URI "#editor", TIDEWELL_LV2_URI "#state", "Tidewell.so",
+        {{TIDEWELL_LV2_URI, "", 2}, {TIDEWELL_LV2_MONO_URI, " Mono", 1}},
+        TIDEWELL_LV2_URI "#editor",
+        TIDEWELL_LV2_URI "#state",
+        "Tidewell.so",
         CreateTidewell,
     };
     return tidewell;

@@ -29,11 +29,6 @@ namespace tidewell {
 
 namespace {
 
-constexpr int kInLeft = 0;
-constexpr int kInRight = 1;
-constexpr int kOutLeft = 2;
-constexpr int kOutRight = 3;
-
 // A plain value for a parameter (by its VST3 title), sent before a block.
 struct Change {
     int block;
@@ -53,6 +48,7 @@ struct RenderCase {
     int blocks;
     std::vector<Change> changes;
     std::vector<BypassChange> bypass;
+    int inputs = 2; // 1: the mono-in plug-in, beside the VST3 module's mono-in layout
 };
 
 // Chords of sines with a little noise, different on each channel.
@@ -89,8 +85,9 @@ protected:
         std::string error;
         std::unique_ptr<PluginInstance> plugin = PluginInstance::Create(*vst3, &host, error);
         EXPECT_TRUE(plugin) << error;
-        if (plugin && !plugin->StartProcessing(
-                          2, MakeProcessSetup(c.sampleRate, c.blockSize, kSample32), error)) {
+        if (plugin &&
+            !plugin->StartProcessing(
+                c.inputs, 2, MakeProcessSetup(c.sampleRate, c.blockSize, kSample32), error)) {
             ADD_FAILURE() << error;
             return nullptr;
         }
@@ -115,12 +112,19 @@ protected:
     void ExpectSameRender(const RenderCase& c) {
         std::unique_ptr<PluginInstance> vst = Vst3Instance(c);
         ASSERT_TRUE(vst);
-        Lv2TestInstance lv(lv2, c.sampleRate, c.blockSize);
+        Lv2TestWorld& world = c.inputs == 1 ? lv2Mono : lv2;
+        ASSERT_NE(world.Plugin(), nullptr);
+        Lv2TestInstance lv(world, c.sampleRate, c.blockSize);
         ASSERT_NE(lv.Instance(), nullptr);
-        ProcessBuffers buffers(2, 2, c.blockSize, kSample32);
+        ProcessBuffers buffers(c.inputs, 2, c.blockSize, kSample32);
         ParameterChanges changes;
-        const int enabled = lv2.PortNamed("Enabled");
+        const int enabled = world.PortNamed("Enabled");
+        const int in[2] = {world.PortNamed(c.inputs == 1 ? "Input" : "Input Left"),
+                           world.PortNamed("Input Right")};
+        const int out[2] = {world.PortNamed("Output Left"), world.PortNamed("Output Right")};
         ASSERT_GE(enabled, 0);
+        ASSERT_GE(in[0], 0);
+        ASSERT_TRUE(out[0] >= 0 && out[1] >= 0);
         long frame = 0;
         for (int b = 0; b < c.blocks; ++b) {
             changes.Clear();
@@ -128,7 +132,7 @@ protected:
                 if (change.block != b) {
                     continue;
                 }
-                const int port = lv2.PortNamed(change.name);
+                const int port = world.PortNamed(change.name);
                 ASSERT_GE(port, 0) << change.name;
                 lv.Control(port) = change.plain;
                 const ParamID id = Vst3Id(*vst, change.name);
@@ -142,16 +146,16 @@ protected:
                 }
             }
             for (int i = 0; i < c.blockSize; ++i, ++frame) {
-                for (int ch = 0; ch < 2; ++ch) {
+                for (int ch = 0; ch < c.inputs; ++ch) {
                     const float x = InputSample(ch, frame, c.sampleRate);
                     buffers.Input32(ch)[i] = x;
-                    lv.Audio(ch == 0 ? kInLeft : kInRight)[i] = x;
+                    lv.Audio(in[ch])[i] = x;
                 }
             }
             ASSERT_EQ(vst->Processor()->process(buffers.Prepare(c.blockSize, &changes)), kResultOk);
             lv.Run(c.blockSize);
             for (int ch = 0; ch < 2; ++ch) {
-                const float* fromLv2 = lv.Audio(ch == 0 ? kOutLeft : kOutRight);
+                const float* fromLv2 = lv.Audio(out[ch]);
                 const float* fromVst3 = buffers.Output32(ch);
                 for (int i = 0; i < c.blockSize; ++i) {
                     ASSERT_EQ(fromLv2[i], fromVst3[i])
@@ -164,6 +168,7 @@ protected:
     HostApplication host;
     std::unique_ptr<Vst3Module> vst3;
     Lv2TestWorld lv2;
+    Lv2TestWorld lv2Mono{TIDEWELL_TEST_LV2_BUNDLE, TIDEWELL_TEST_LV2_MONO_URI};
 };
 
 TEST_F(Lv2Bundle, RendersTheSameFloatsAsTheVst3ModuleForTheSameInputAndValues) {
@@ -194,9 +199,17 @@ TEST_F(Lv2Bundle, RendersTheSameFloatsAsTheVst3ModuleForTheSameInputAndValues) {
          200,
          {{20, "Reverb Pitch", 2.6f}, {20, "Mix", 140.0f}, {60, "Reverb Depth", 3.0f}},
          {}},
+        // Mono in: both channels process the one input; bypassed, it reaches both outputs.
+        {48000.0,
+         512,
+         200,
+         {{30, "Stereo Width", 45.0f}, {60, "Reverb Time", 1.0f}, {90, "Stereo Switch", 0.0f}},
+         {{120, true}, {130, false}},
+         1},
     };
     for (const RenderCase& c : cases) {
-        SCOPED_TRACE("rate " + std::to_string(c.sampleRate));
+        SCOPED_TRACE("rate " + std::to_string(c.sampleRate) + ", inputs " +
+                     std::to_string(c.inputs));
         ExpectSameRender(c);
     }
 }

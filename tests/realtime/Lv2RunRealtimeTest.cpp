@@ -30,8 +30,13 @@ struct PortRun {
     bool inPlace;
 };
 
-TEST(Lv2RunRealtime, RunsAllocateAndLockNothingButThePluginLock) {
-    std::unique_ptr<Lv2Plugin> plugin(Lv2Plugin::Create(ProductLv2Class(), 96000.0, nullptr));
+// Each input layout's plug-in, by its index in the class.
+class Lv2RunRealtime : public ::testing::TestWithParam<int> {};
+
+TEST_P(Lv2RunRealtime, RunsAllocateAndLockNothingButThePluginLock) {
+    const Lv2PluginClass& tidewell = ProductLv2Class();
+    const Lv2Layout& layout = tidewell.layouts[GetParam()];
+    std::unique_ptr<Lv2Plugin> plugin(Lv2Plugin::Create(tidewell, layout, 96000.0, nullptr));
     ASSERT_NE(plugin, nullptr);
     IPlugBase& core = plugin->Core();
     const void* pluginMutex = LockCounter::FirstMutexLockedBy([&] {
@@ -40,7 +45,7 @@ TEST(Lv2RunRealtime, RunsAllocateAndLockNothingButThePluginLock) {
     });
     ASSERT_NE(pluginMutex, nullptr);
 
-    const Lv2Ports ports(core.NParams());
+    const Lv2Ports ports(layout.inputs, core.NParams());
     std::vector<float> in[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
     std::vector<float> out[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
     for (int j = 0; j < kFrames; ++j) {
@@ -76,9 +81,11 @@ TEST(Lv2RunRealtime, RunsAllocateAndLockNothingButThePluginLock) {
                 if (run.inPlace) {
                     out[c] = in[c];
                 }
-                plugin->ConnectPort(Lv2Ports::kAudioInLeft + c,
-                                    run.inPlace ? out[c].data() : in[c].data());
-                plugin->ConnectPort(Lv2Ports::kAudioOutLeft + c, out[c].data());
+                if (c < layout.inputs) {
+                    plugin->ConnectPort(ports.AudioIn(c),
+                                        run.inPlace ? out[c].data() : in[c].data());
+                }
+                plugin->ConnectPort(ports.AudioOut(c), out[c].data());
             }
             params = run.params;
             enabled = run.enabled;
@@ -102,6 +109,12 @@ TEST(Lv2RunRealtime, RunsAllocateAndLockNothingButThePluginLock) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, Lv2RunRealtime, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("StereoIn")
+                                                    : std::string("MonoIn");
+                         });
 
 } // namespace
 

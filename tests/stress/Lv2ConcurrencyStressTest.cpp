@@ -43,11 +43,13 @@ TEST(Lv2ConcurrencyStress, StateSavedWhileRunningIsWholeAndOutputFinite) {
     LV2_URID_Map map = {&uris, MapUri};
     const LV2_Feature mapFeature = {LV2_URID__map, &map};
     const LV2_Feature* features[] = {&mapFeature, nullptr};
-    std::unique_ptr<Lv2Plugin> plugin(Lv2Plugin::Create(ProductLv2Class(), 48000.0, features));
+    const Lv2PluginClass& tidewell = ProductLv2Class();
+    std::unique_ptr<Lv2Plugin> plugin(
+        Lv2Plugin::Create(tidewell, tidewell.layouts[0], 48000.0, features));
     ASSERT_NE(plugin, nullptr);
 
     const int nParams = plugin->Core().NParams();
-    const Lv2Ports ports(nParams);
+    const Lv2Ports ports(2, nParams);
     std::vector<float> in(kFrames, 0.25f), outLeft(kFrames), outRight(kFrames);
     std::vector<float> params(static_cast<size_t>(nParams));
     for (int i = 0; i < nParams; ++i) {
@@ -59,10 +61,10 @@ TEST(Lv2ConcurrencyStress, StateSavedWhileRunningIsWholeAndOutputFinite) {
     float latency = 0.0f;
     plugin->ConnectPort(ports.Enabled(), &enabled);
     plugin->ConnectPort(ports.Latency(), &latency);
-    plugin->ConnectPort(Lv2Ports::kAudioInLeft, in.data());
-    plugin->ConnectPort(Lv2Ports::kAudioInRight, in.data());
-    plugin->ConnectPort(Lv2Ports::kAudioOutLeft, outLeft.data());
-    plugin->ConnectPort(Lv2Ports::kAudioOutRight, outRight.data());
+    plugin->ConnectPort(ports.AudioIn(0), in.data());
+    plugin->ConnectPort(ports.AudioIn(1), in.data());
+    plugin->ConnectPort(ports.AudioOut(0), outLeft.data());
+    plugin->ConnectPort(ports.AudioOut(1), outRight.data());
 
     std::atomic<bool> done{false};
     std::atomic<bool> finite{true};

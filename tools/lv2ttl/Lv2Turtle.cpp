@@ -105,27 +105,38 @@ bool ParamPort(std::string& out, uint32_t index, const IParamRecord& record,
     return true;
 }
 
-} // namespace
+// The layouts' URIs as a Turtle object list.
+std::string EveryLayout(const Lv2PluginClass& plugin) {
+    std::string list;
+    for (const Lv2Layout& layout : plugin.layouts) {
+        list += std::string(list.empty() ? "<" : " , <") + layout.uri + ">";
+    }
+    return list;
+}
 
-bool WritePluginTurtle(const IPlugBase& plug, const Lv2PluginClass& plugin, std::string& out,
-                       std::string& error) {
-    const Lv2Ports ports(plug.NParams());
+// One layout's plug-in: identity, features, and its ports in Lv2Ports order.
+bool LayoutTurtle(const IPlugBase& plug, const Lv2PluginClass& plugin, const Lv2Layout& layout,
+                  std::string& out, std::string& error) {
+    const Lv2Ports ports(layout.inputs, plug.NParams());
     const int version = plug.GetVersion();
-    out = kPrefixes;
-    out += "<" + std::string(plugin.uri) +
+    out += "<" + std::string(layout.uri) +
            ">\n    a lv2:Plugin , lv2:ReverbPlugin , doap:Project ;\n" + "    doap:name " +
-           Quoted(plug.GetEffectName()) + " ;\n" + "    doap:maintainer [\n        foaf:name " +
-           Quoted(plug.GetMakerName()) + " ;\n    ] ;\n" + "    lv2:minorVersion " +
-           std::to_string((version >> 8) & 0xff) + " ;\n    lv2:microVersion " +
-           std::to_string(version & 0xff) + " ;\n" +
+           Quoted((std::string(plug.GetEffectName()) + layout.nameSuffix).c_str()) + " ;\n" +
+           "    doap:maintainer [\n        foaf:name " + Quoted(plug.GetMakerName()) +
+           " ;\n    ] ;\n" + "    lv2:minorVersion " + std::to_string((version >> 8) & 0xff) +
+           " ;\n    lv2:microVersion " + std::to_string(version & 0xff) + " ;\n" +
            "    lv2:optionalFeature lv2:hardRTCapable , urid:map ;\n" +
            "    lv2:extensionData state:interface ;\n" + "    ui:ui <" + plugin.uiUri +
            "> ;\n    lv2:port\n";
-    AudioPort(out, Lv2Ports::kAudioInLeft, true, "in_l", "Input Left");
-    AudioPort(out, Lv2Ports::kAudioInRight, true, "in_r", "Input Right");
-    AudioPort(out, Lv2Ports::kAudioOutLeft, false, "out_l", "Output Left");
-    AudioPort(out, Lv2Ports::kAudioOutRight, false, "out_r", "Output Right");
-    std::set<std::string> symbols = {"in_l", "in_r", "out_l", "out_r", "enabled", "latency"};
+    if (layout.inputs == 1) {
+        AudioPort(out, ports.AudioIn(0), true, "in", "Input");
+    } else {
+        AudioPort(out, ports.AudioIn(0), true, "in_l", "Input Left");
+        AudioPort(out, ports.AudioIn(1), true, "in_r", "Input Right");
+    }
+    AudioPort(out, ports.AudioOut(0), false, "out_l", "Output Left");
+    AudioPort(out, ports.AudioOut(1), false, "out_r", "Output Right");
+    std::set<std::string> symbols = {"in", "in_l", "in_r", "out_l", "out_r", "enabled", "latency"};
     for (int i = 0; i < plug.NParams(); ++i) {
         const IParamRecord& record = *plug.GetParam(i);
         const std::string symbol = Symbol(record.Name());
@@ -149,6 +160,19 @@ bool WritePluginTurtle(const IPlugBase& plug, const Lv2PluginClass& plugin, std:
            "        lv2:designation lv2:latency ;\n"
            "        lv2:portProperty lv2:integer ;\n"
            "        units:unit units:frame ;\n    ] .\n\n";
+    return true;
+}
+
+} // namespace
+
+bool WritePluginTurtle(const IPlugBase& plug, const Lv2PluginClass& plugin, std::string& out,
+                       std::string& error) {
+    out = kPrefixes;
+    for (const Lv2Layout& layout : plugin.layouts) {
+        if (!LayoutTurtle(plug, plugin, layout, out, error)) {
+            return false;
+        }
+    }
     out += "<" + std::string(plugin.uiUri) + ">\n    a ui:X11UI ;\n" +
            "    lv2:requiredFeature ui:parent , ui:idleInterface ;\n" +
            "    lv2:optionalFeature ui:resize , ui:noUserResize ;\n" +
@@ -166,9 +190,9 @@ std::string PresetsTurtle(IPlugBase& plug, const Lv2PluginClass& plugin,
             continue;
         }
         const char* name = plug.GetPresetName(p);
-        presets.push_back(std::string(plugin.uri) + "#preset-" + Lowered(name, '-'));
-        out += "\n<" + presets.back() + ">\n    a pset:Preset ;\n    lv2:appliesTo <" + plugin.uri +
-               "> ;\n    rdfs:label " + Quoted(name) + " ;\n    lv2:port";
+        presets.push_back(std::string(plugin.layouts[0].uri) + "#preset-" + Lowered(name, '-'));
+        out += "\n<" + presets.back() + ">\n    a pset:Preset ;\n    lv2:appliesTo " +
+               EveryLayout(plugin) + " ;\n    rdfs:label " + Quoted(name) + " ;\n    lv2:port";
         for (int i = 0; i < plug.NParams(); ++i) {
             const IParamRecord& record = *plug.GetParam(i);
             out += std::string(i > 0 ? " ," : "") + " [\n        lv2:symbol " +
@@ -182,17 +206,19 @@ std::string PresetsTurtle(IPlugBase& plug, const Lv2PluginClass& plugin,
 
 std::string ManifestTurtle(const Lv2PluginClass& plugin, const char* descriptionFile,
                            const std::vector<std::string>& presets, const char* presetsFile) {
-    std::string out = std::string("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
-                                  "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
-                                  "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-                                  "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n\n") +
-                      "<" + plugin.uri + ">\n    a lv2:Plugin ;\n    lv2:binary <" + plugin.binary +
-                      "> ;\n    rdfs:seeAlso <" + descriptionFile + "> .\n\n" + "<" + plugin.uiUri +
-                      ">\n    a ui:X11UI ;\n    ui:binary <" + plugin.binary +
-                      "> ;\n    rdfs:seeAlso <" + descriptionFile + "> .\n";
+    std::string out = "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                      "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                      "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                      "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n";
+    for (const Lv2Layout& layout : plugin.layouts) {
+        out += "\n<" + std::string(layout.uri) + ">\n    a lv2:Plugin ;\n    lv2:binary <" +
+               plugin.binary + "> ;\n    rdfs:seeAlso <" + descriptionFile + "> .\n";
+    }
+    out += "\n<" + std::string(plugin.uiUri) + ">\n    a ui:X11UI ;\n    ui:binary <" +
+           plugin.binary + "> ;\n    rdfs:seeAlso <" + descriptionFile + "> .\n";
     for (const std::string& preset : presets) {
-        out += "\n<" + preset + ">\n    a pset:Preset ;\n    lv2:appliesTo <" + plugin.uri +
-               "> ;\n    rdfs:seeAlso <" + presetsFile + "> .\n";
+        out += "\n<" + preset + ">\n    a pset:Preset ;\n    lv2:appliesTo " + EveryLayout(plugin) +
+               " ;\n    rdfs:seeAlso <" + presetsFile + "> .\n";
     }
     return out;
 }

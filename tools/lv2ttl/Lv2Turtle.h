@@ -8,8 +8,8 @@ namespace tidewell {
 class IPlugBase;
 struct Lv2PluginClass;
 
-// The bundle's description of the plug-in, its ports and its editor, read from an instance's
-// parameter records: names, ranges, defaults, units, integer and toggle properties and a scale
+// The bundle's description of the plug-in in each input layout, its ports and its editor, read
+// from an instance's parameter records: names, ranges, defaults, units, integer and toggle properties and a scale
 // point for every whole value of a stepped parameter. False with a message in error when a
 // record cannot be described (a unit label without an LV2 unit, two names with one symbol).
 bool WritePluginTurtle(const IPlugBase& plug, const Lv2PluginClass& plugin, std::string& out,
