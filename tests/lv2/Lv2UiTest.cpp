@@ -57,7 +57,7 @@ ScreenPicture Vst3Snapshot() {
 // window, the resize feature and the port writes it records.
 class UiSession {
 public:
-    UiSession(Lv2TestWorld& world, XWindow parent) {
+    UiSession(Lv2TestWorld& world, XWindow parent, const char* pluginUri) {
         LilvUIs* uis = lilv_plugin_get_uis(world.Plugin());
         LilvNode* x11 = lilv_new_uri(world.World(), LV2_UI__X11UI);
         LILV_FOREACH(uis, i, uis) {
@@ -86,8 +86,8 @@ public:
         const LV2_Feature resizeFeature = {LV2_UI__resize, &resize};
         const LV2_Feature* features[] = {&parentFeature, &resizeFeature, world.Features()[0],
                                          nullptr};
-        handle = descriptor->instantiate(descriptor, TIDEWELL_TEST_LV2_URI,
-                                         TIDEWELL_TEST_LV2_BUNDLE, Write, this, &widget, features);
+        handle = descriptor->instantiate(descriptor, pluginUri, TIDEWELL_TEST_LV2_BUNDLE, Write,
+                                         this, &widget, features);
         idle = static_cast<const LV2UI_Idle_Interface*>(
             descriptor->extension_data(LV2_UI__idleInterface));
     }
@@ -149,7 +149,7 @@ protected:
         ASSERT_NE(world.Plugin(), nullptr);
         ASSERT_EQ(snapshot.width, kEditorWidth) << TIDEWELL_BUNDLE_SNAPSHOT;
         top = Screen().CreateTopLevel(0, 0, kEditorWidth + 40, kEditorHeight + 40);
-        session = std::make_unique<UiSession>(world, top);
+        session = std::make_unique<UiSession>(world, top, TIDEWELL_TEST_LV2_URI);
         ASSERT_TRUE(session->IsOpen());
     }
     void TearDown() override {
@@ -161,6 +161,14 @@ protected:
         return Screen().Read(Screen().Root(), 0, 0, kEditorWidth, kEditorHeight);
     }
     bool Shows(const ScreenPicture& picture) const { return Shown().pixels == picture.pixels; }
+    // 20 pixels up on the Mix knob, geared 4: 20 / 256 of the range.
+    static void DragMix() {
+        Screen().MoveTo(kMixKnobX, kMixKnobY);
+        Screen().Press(1);
+        Screen().MoveTo(kMixKnobX, kMixKnobY - 10);
+        Screen().MoveTo(kMixKnobX, kMixKnobY - 20);
+        Screen().Release(1);
+    }
 
     Lv2TestWorld world{TIDEWELL_TEST_LV2_BUNDLE, TIDEWELL_TEST_LV2_URI};
     const ScreenPicture snapshot = Vst3Snapshot();
@@ -187,12 +195,7 @@ TEST_F(Lv2Ui, FollowsThePortsAndADragWritesTheControlPort) {
     EXPECT_TRUE(session->IdleUntil([&] { return Shows(snapshot); })) << "and back";
     EXPECT_TRUE(session->writes.empty()) << "the host's values are not sent back";
 
-    // 20 pixels up on a knob geared 4: 20 / 256 of the range.
-    Screen().MoveTo(kMixKnobX, kMixKnobY);
-    Screen().Press(1);
-    Screen().MoveTo(kMixKnobX, kMixKnobY - 10);
-    Screen().MoveTo(kMixKnobX, kMixKnobY - 20);
-    Screen().Release(1);
+    DragMix();
     const float expected = static_cast<float>(30.0 + 100.0 * 20.0 / 256.0);
     ASSERT_TRUE(session->IdleUntil(
         [&] { return !session->writes.empty() && session->writes.back().second == expected; }));
@@ -201,6 +204,22 @@ TEST_F(Lv2Ui, FollowsThePortsAndADragWritesTheControlPort) {
         EXPECT_GT(value, 30.0f);
         EXPECT_LE(value, expected);
     }
+}
+
+TEST_F(Lv2Ui, TheMonoPlugInsEditorWritesItsOwnPortsAndAnUnknownPlugInIsRefused) {
+    session.reset();
+    Lv2TestWorld mono{TIDEWELL_TEST_LV2_BUNDLE, TIDEWELL_TEST_LV2_MONO_URI};
+    ASSERT_NE(mono.Plugin(), nullptr);
+    EXPECT_FALSE(UiSession(mono, top, "https://quenmark.example/no-such-plugin").IsOpen());
+
+    UiSession monoSession(mono, top, TIDEWELL_TEST_LV2_MONO_URI);
+    ASSERT_TRUE(monoSession.IsOpen());
+    const uint32_t mix = static_cast<uint32_t>(mono.PortNamed("Mix"));
+    ASSERT_NE(static_cast<int>(mix), world.PortNamed("Mix")) << "one input port fewer";
+    ASSERT_TRUE(monoSession.IdleUntil([&] { return Shows(snapshot); }));
+    DragMix();
+    ASSERT_TRUE(monoSession.IdleUntil([&] { return !monoSession.writes.empty(); }));
+    EXPECT_EQ(monoSession.writes.back().first, mix);
 }
 
 } // namespace
