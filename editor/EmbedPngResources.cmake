@@ -2,7 +2,8 @@
 # Run at build time with -DRESOURCE_DIR=... -DOUTPUT=...; pictures that do not exist yet are
 # left out of the table, so the build works before they arrive.
 
-# File name and resource id of every picture the module carries.
+# File name and resource id of every picture the module carries; each picture's set for
+# displays scaled 2x and more is carried under its id plus 100.
 set(pictures
     "vol.png" 101
     "pitch.png" 103
@@ -10,6 +11,14 @@ set(pictures
     "zeroonetwo.png" 105
     "background.png" 106
     "mono.png" 107
+    "glyphs.png" 108
+    "vol@2x.png" 201
+    "pitch@2x.png" 203
+    "onoff@2x.png" 204
+    "zeroonetwo@2x.png" 205
+    "background@2x.png" 206
+    "mono@2x.png" 207
+    "glyphs@2x.png" 208
 )
 
 set(arrays "")

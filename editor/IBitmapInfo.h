@@ -12,6 +12,11 @@ struct IBitmapInfo {
     int height = 0;
     int frameCount = 1;
     bool framesHorizontal = false;
+    // The module resource the strip was loaded from; its set for scaled displays is the
+    // resource kHighResolutionIdOffset further on. -1 for a strip from anywhere else.
+    int resourceId = -1;
 };
+
+constexpr int kHighResolutionIdOffset = 100;
 
 } // namespace tidewell

@@ -149,21 +149,25 @@ void IControl::SetDisplayText(const char* text) {
     }
 }
 
+void FormatValueWithUnit(const IParamRecord& param, char* out, int size) {
+    char current[kParamTextSize];
+    param.FormatCurrent(current);
+    const bool hasDisplayText = param.FindDisplayText(TruncToInt(param.Value()))[0] != '\0';
+    if (hasDisplayText) {
+        std::snprintf(out, static_cast<size_t>(size), "%s", current);
+    } else {
+        std::snprintf(out, static_cast<size_t>(size), "%s %s", current, param.Label());
+    }
+}
+
 void IControl::UpdateDisplays() {
     const IParamRecord* param = mPlugin->GetParam(mParamIndex);
     if (param == nullptr) {
         return;
     }
     if (mValueDisplay != nullptr) {
-        char current[kParamTextSize];
-        param->FormatCurrent(current);
         char text[kDisplayTextSize];
-        const bool hasDisplayText = param->FindDisplayText(TruncToInt(param->Value()))[0] != '\0';
-        if (hasDisplayText) {
-            std::snprintf(text, sizeof(text), "%s", current);
-        } else {
-            std::snprintf(text, sizeof(text), "%s %s", current, param->Label());
-        }
+        FormatValueWithUnit(*param, text, sizeof(text));
         mValueDisplay->SetDisplayText(text);
     }
     if (mNameDisplay != nullptr) {

@@ -17,6 +17,12 @@ struct ILinkedParam {
 
 constexpr int kDisplayTextSize = 2 * 32;
 
+class IParamRecord;
+
+// The parameter's current value as the host shows it, then one space and its unit unless the
+// value has a text of its own ("70.00 %", "on").
+void FormatValueWithUnit(const IParamRecord& param, char* out, int size);
+
 // One element of the editor: holds a normalized value (0..1), optionally bound to a plug-in
 // parameter, draws itself and reacts to the mouse events the editor routes to it. Every
 // operation runs on the user-interface thread (or the constructing thread while the editor is

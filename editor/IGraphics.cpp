@@ -5,6 +5,7 @@
 #include "editor/IPixelBlit.h"
 #include "plugin/IPlugBase.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -24,6 +25,7 @@ IGraphics::~IGraphics() {
     mKeyCatcher = nullptr;
     mControls.Clear();
     DeleteSurface();
+    delete mReadout;
     delete[] mPending;
 }
 
@@ -99,7 +101,61 @@ void IGraphics::ApplyToControls(int paramIndex, double normalized) {
 
 void IGraphics::PrepareSurface() {
     DeleteSurface();
-    mSurface = IPixelImage::Create(mWidth, mHeight);
+    mSurface = IPixelImage::Create(DeviceWidth(), DeviceHeight());
+}
+
+bool IGraphics::SetContentScale(double factor) {
+    if (!(factor >= kMinScale && factor <= kMaxScale)) {
+        return false;
+    }
+    mScaleFromHost = true;
+    ApplyScale(factor);
+    return true;
+}
+
+void IGraphics::SetSystemScale(double factor) {
+    if (mScaleFromHost || !std::isfinite(factor)) {
+        return;
+    }
+    ApplyScale(factor < kMinScale ? kMinScale : (factor > kMaxScale ? kMaxScale : factor));
+}
+
+void IGraphics::ApplyScale(double factor) {
+    if (factor == mScale) {
+        return;
+    }
+    mScale = factor;
+    mScaledImages.Clear();
+    if (mSurface != nullptr) {
+        PrepareSurface();
+    }
+    MarkAllDirty();
+    OnScaleChanged();
+    if (mPlugin != nullptr) {
+        mPlugin->ResizeEditorWindow(DeviceWidth(), DeviceHeight());
+    }
+}
+
+int IGraphics::ToDevice(int layout) const {
+    return mScale == 1.0 ? layout : static_cast<int>(std::floor(layout * mScale + 0.5));
+}
+
+IBounds IGraphics::DeviceRect(const IBounds& layout) const {
+    return IBounds(ToDevice(layout.left), ToDevice(layout.top), ToDevice(layout.right),
+                   ToDevice(layout.bottom));
+}
+
+int IGraphics::ToLayout(int device) const {
+    return mScale == 1.0 ? device : static_cast<int>(std::floor(device / mScale));
+}
+
+IBounds IGraphics::LayoutArea(const IBounds& device) const {
+    if (mScale == 1.0) {
+        return device;
+    }
+    return IBounds(ToLayout(device.left), ToLayout(device.top),
+                   static_cast<int>(std::ceil(device.right / mScale)),
+                   static_cast<int>(std::ceil(device.bottom / mScale)));
 }
 
 void IGraphics::DeleteSurface() {
@@ -117,6 +173,11 @@ void IGraphics::InsertBackground(IControl* control) {
     if (control != nullptr && !mControls.Insert(0, control)) {
         delete control;
     }
+}
+
+void IGraphics::SetValueReadout(IValueReadout* readout) {
+    delete mReadout;
+    mReadout = readout;
 }
 
 void IGraphics::SetKeyCatcher(IControl* control) {
@@ -155,7 +216,26 @@ IBitmapInfo IGraphics::LoadImageStrip(int resourceId, const char* name, int fram
     info.height = image != nullptr ? image->Height() : 0;
     info.frameCount = frameCount;
     info.framesHorizontal = false;
+    info.resourceId = resourceId;
     return info;
+}
+
+const IPixelImage* IGraphics::HighResolutionPixels(const IBitmapInfo& image) {
+    if (image.pixels == nullptr || image.resourceId < 0) {
+        return nullptr;
+    }
+    const int id = image.resourceId + kHighResolutionIdOffset;
+    IImageCache& cache = IImageCache::Module();
+    const IPixelImage* pixels = cache.Find(id);
+    if (pixels == nullptr) {
+        // Only the name's extension counts; the picture comes from the module by its id.
+        IPixelImage* loaded = LoadPlatformBitmap(id, "resources/img/strip@2x.png");
+        cache.Append(id, loaded);
+        pixels = loaded != nullptr ? cache.Find(id) : nullptr;
+    }
+    const bool twice = pixels != nullptr && pixels->Width() == 2 * image.pixels->Width() &&
+                       pixels->Height() == 2 * image.pixels->Height();
+    return twice ? pixels : nullptr;
 }
 
 bool IGraphics::DrawImage(const IBitmapInfo& image, const IBounds& dest, int sourceX, int sourceY,
@@ -163,17 +243,62 @@ bool IGraphics::DrawImage(const IBitmapInfo& image, const IBounds& dest, int sou
     if (dest.IsEmpty() || mDrawArea.IsEmpty() || !IBounds::Intersects(dest, mDrawArea)) {
         return true;
     }
+    const IBlend used = blend != nullptr ? *blend : IBlend();
+    if (mScale != 1.0) {
+        DrawScaledImage(image, dest, sourceX, sourceY, used);
+        return true;
+    }
     const IBounds clipped = IBounds::Intersection(dest, mDrawArea);
     const int sx = sourceX + (clipped.left - dest.left);
     const int sy = sourceY + (clipped.top - dest.top);
-    const IBlend used = blend != nullptr ? *blend : IBlend();
     BlitImage(mSurface, image.pixels, clipped.left, clipped.top, sx, sy, sx + clipped.Width(),
               sy + clipped.Height(), used.weight, used.method);
     return true;
 }
 
-bool IGraphics::Paint(const IBounds& area) {
+void IGraphics::DrawScaledImage(const IBitmapInfo& image, const IBounds& dest, int sourceX,
+                                int sourceY, const IBlend& blend) {
+    if (image.pixels == nullptr) {
+        return;
+    }
+    // Only the part of the picture inside the editor can show (the background is larger).
+    const IBounds shown = IBounds::Intersection(dest, IBounds(0, 0, mWidth, mHeight));
+    const int left = sourceX + (shown.left - dest.left);
+    const int top = sourceY + (shown.top - dest.top);
+    int right = left + shown.Width();
+    int bottom = top + shown.Height();
+    right = right < image.pixels->Width() ? right : image.pixels->Width();
+    bottom = bottom < image.pixels->Height() ? bottom : image.pixels->Height();
+    if (left < 0 || top < 0 || right <= left || bottom <= top) {
+        return;
+    }
+    const IBounds device = DeviceRect(
+        IBounds(shown.left, shown.top, shown.left + (right - left), shown.top + (bottom - top)));
+    const IBounds clipped = IBounds::Intersection(device, DeviceRect(mDrawArea));
+    if (clipped.right <= clipped.left || clipped.bottom <= clipped.top) {
+        return;
+    }
+    const IPixelImage* high = mScale > 1.0 ? HighResolutionPixels(image) : nullptr;
+    const int factor = high != nullptr ? 2 : 1;
+    const IPixelImage* from = high != nullptr ? high : image.pixels;
+    const IBounds region(left * factor, top * factor, right * factor, bottom * factor);
+    const IPixelImage* pixels = from;
+    int originX = region.left;
+    int originY = region.top;
+    if (device.Width() != region.Width() || device.Height() != region.Height()) {
+        pixels = mScaledImages.Get(from, region, device.Width(), device.Height());
+        originX = 0;
+        originY = 0;
+    }
+    const int sx = originX + (clipped.left - device.left);
+    const int sy = originY + (clipped.top - device.top);
+    BlitImage(mSurface, pixels, clipped.left, clipped.top, sx, sy, sx + clipped.Width(),
+              sy + clipped.Height(), blend.weight, blend.method);
+}
+
+bool IGraphics::Paint(const IBounds& windowArea) {
     const int count = mControls.GetSize();
+    const IBounds area = LayoutArea(windowArea);
     if (mStrictDrawing) {
         mDrawArea = area;
         for (int i = 0; i < count; ++i) {
@@ -186,7 +311,8 @@ bool IGraphics::Paint(const IBounds& area) {
         for (int i = 0; i < count; ++i) {
             mControls.Get(i)->MarkClean();
         }
-        return PresentRect(area);
+        DrawReadout(area);
+        return PresentRect(windowArea);
     }
 
     IControl* background = mControls.Get(0);
@@ -219,7 +345,17 @@ bool IGraphics::Paint(const IBounds& area) {
             dirty->MarkClean();
         }
     }
-    return PresentRect(area);
+    DrawReadout(area);
+    return PresentRect(windowArea);
+}
+
+void IGraphics::DrawReadout(const IBounds& area) {
+    if (mReadout == nullptr) {
+        return;
+    }
+    mDrawArea = area;
+    mReadout->Draw(*this);
+    mReadout->MarkClean();
 }
 
 bool IGraphics::CollectDirtyRect(IBounds& out) {
@@ -229,6 +365,13 @@ bool IGraphics::CollectDirtyRect(IBounds& out) {
     ApplyPendingParams();
     out = IBounds();
     bool any = false;
+    if (mReadout != nullptr) {
+        mReadout->Tick();
+        if (mReadout->IsDirty()) {
+            out.Accumulate(mReadout->DirtyArea());
+            any = true;
+        }
+    }
     for (int i = 0; i < mControls.GetSize(); ++i) {
         IControl* control = mControls.Get(i);
         if (control->IsDirty()) {
@@ -236,6 +379,7 @@ bool IGraphics::CollectDirtyRect(IBounds& out) {
             any = true;
         }
     }
+    out = DeviceRect(out);
     return any;
 }
 

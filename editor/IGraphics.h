@@ -5,6 +5,8 @@
 #include "editor/IControl.h"
 #include "editor/IGraphicsTypes.h"
 #include "editor/IPixelImage.h"
+#include "editor/IScaledImages.h"
+#include "editor/IValueReadout.h"
 #include "plugin/IHeapText.h"
 #include "plugin/IPlugEditor.h"
 #include "plugin/IPtrList.h"
@@ -99,6 +101,9 @@ public:
     void AddControl(IControl* control);
     // Puts the control at index 0, under all others.
     void InsertBackground(IControl* control);
+    // The value readout, drawn over every control; the editor owns it from now on.
+    void SetValueReadout(IValueReadout* readout);
+    const IValueReadout* ValueReadout() const { return mReadout; }
     // A strip of stacked frames from the module-wide image cache; pixels null when the image
     // could not be loaded.
     IBitmapInfo LoadImageStrip(int resourceId, const char* name, int frameCount);
@@ -109,16 +114,43 @@ public:
     // progress. No blend means source alpha at weight 1.
     bool DrawImage(const IBitmapInfo& image, const IBounds& dest, int sourceX, int sourceY,
                    const IBlend* blend = nullptr);
-    // UI thread, when the window must be painted.
+    // UI thread, when the window must be painted; area is in window pixels.
     bool Paint(const IBounds& area);
     // UI thread, every timer tick. Lets the plug-in do its tick's work, applies the values
-    // handed over since the last tick, then gives the union of the dirty controls' rectangles;
-    // false when none is dirty.
+    // handed over since the last tick, then gives the union of the dirty controls' rectangles
+    // in window pixels; false when none is dirty.
     bool CollectDirtyRect(IBounds& out);
     // UI thread. The first half of CollectDirtyRect.
     void ApplyPendingParams();
 
-    // --- Events (UI thread) ---
+    // --- Display scale (UI thread) ---
+    //
+    // The layout, hit testing and gestures stay in the editor's own width x height pixels; the
+    // window, the surface, painting and pointer positions are in window pixels, the layout's
+    // times the scale. Strips are drawn from their 2x set where the scale is above 1 and the
+    // module has one, resampled unless the scale is exactly that set's.
+
+    static constexpr double kMinScale = 1.0;
+    static constexpr double kMaxScale = 4.0;
+
+    double Scale() const { return mScale; }
+    // The host's factor; false (and nothing changes) outside kMinScale..kMaxScale. From then on
+    // the system's scale is no longer followed.
+    bool SetContentScale(double factor) override;
+    // The system's scale, which a window host reads when its window opens; taken, limited to
+    // kMinScale..kMaxScale, only while the host has given none.
+    void SetSystemScale(double factor);
+    // Window pixels of a layout length, position or rectangle (edges rounded, so that
+    // neighbouring rectangles stay neighbours).
+    int ToDevice(int layout) const;
+    IBounds DeviceRect(const IBounds& layout) const;
+    // The layout position of a window pixel, and the layout rectangle covering a window area.
+    int ToLayout(int device) const;
+    IBounds LayoutArea(const IBounds& device) const;
+    int DeviceWidth() const { return ToDevice(mWidth); }
+    int DeviceHeight() const { return ToDevice(mHeight); }
+
+    // --- Events (UI thread; x and y in window pixels) ---
 
     void OnMouseDown(int x, int y, const IMouseState& state);
     void OnMouseUp(int x, int y, const IMouseState& state);
@@ -142,8 +174,8 @@ public:
     IPlugBase* Plugin() const { return mPlugin; }
     int Width() const { return mWidth; }
     int Height() const { return mHeight; }
-    int EditorWidth() const override { return mWidth; }
-    int EditorHeight() const override { return mHeight; }
+    int EditorWidth() const override { return DeviceWidth(); }
+    int EditorHeight() const override { return DeviceHeight(); }
     int FramesPerSecond() const { return mFramesPerSecond; }
     int NControls() const { return mControls.GetSize(); }
     IControl* GetControl(int index) const { return mControls.Get(index); }
@@ -175,6 +207,9 @@ protected:
     // The set-up flags; nothing in this editor changes them after construction.
     void SetDrawingFlags(bool handleMouseOver, bool strictDrawing, bool enableTooltips);
     void DeleteSurface();
+    // UI thread. The scale changed and the surface was made again; a window host resizes its
+    // window to DeviceWidth x DeviceHeight.
+    virtual void OnScaleChanged() {}
 
     IPtrList<IControl> mControls;
     IPlugBase* mPlugin;
@@ -198,6 +233,19 @@ protected:
     IControl* mKeyCatcher = nullptr;
 
 private:
+    void ApplyScale(double factor);
+    // Draws the value readout over the controls, clipped to area (layout pixels).
+    void DrawReadout(const IBounds& area);
+    void DrawScaledImage(const IBitmapInfo& image, const IBounds& dest, int sourceX, int sourceY,
+                         const IBlend& blend);
+    // The strip's 2x set from the module, or null when it has none of exactly twice the size.
+    const IPixelImage* HighResolutionPixels(const IBitmapInfo& image);
+
+    double mScale = 1.0;
+    bool mScaleFromHost = false;
+    IScaledImages mScaledImages;
+    IValueReadout* mReadout = nullptr;
+
     // Hand-off from the audio thread. SetParamFromPlugin only stores the normalized value of
     // the parameter and then raises its flag (release); it never touches a control, locks or
     // allocates. The UI thread's tick (ApplyPendingParams) clears each raised flag (acquire),

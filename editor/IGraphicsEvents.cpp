@@ -46,7 +46,9 @@ void IGraphics::EndHostGesture() {
     mPlugin->EndParamGesture(paramIndex);
 }
 
-void IGraphics::OnMouseDown(int x, int y, const IMouseState& state) {
+void IGraphics::OnMouseDown(int windowX, int windowY, const IMouseState& state) {
+    const int x = ToLayout(windowX);
+    const int y = ToLayout(windowY);
     // Host values handed over since the last tick go first, so that a user change starts
     // from them and is not undone when the tick applies them later.
     ApplyPendingParams();
@@ -64,16 +66,21 @@ void IGraphics::OnMouseDown(int x, int y, const IMouseState& state) {
         if (param >= 0) {
             // The host's own menu for the parameter replaces the press.
             ResetGesture();
-            mPlugin->ShowHostParamMenu(param, x, y);
+            mPlugin->ShowHostParamMenu(param, windowX, windowY);
             return;
         }
     } else {
         BeginHostGesture(param);
+        if (mReadout != nullptr) {
+            mReadout->GestureBegan(control);
+        }
     }
     control->OnMouseDown(x, y, state);
 }
 
-void IGraphics::OnMouseUp(int x, int y, const IMouseState& state) {
+void IGraphics::OnMouseUp(int windowX, int windowY, const IMouseState& state) {
+    const int x = ToLayout(windowX);
+    const int y = ToLayout(windowY);
     // Host values handed over since the last tick go first, so that a user change starts
     // from them and is not undone when the tick applies them later.
     ApplyPendingParams();
@@ -85,9 +92,14 @@ void IGraphics::OnMouseUp(int x, int y, const IMouseState& state) {
     // Ends the gesture the press began, if it began one (a press that asked for the host's
     // menu did not).
     ResetGesture();
+    if (mReadout != nullptr) {
+        mReadout->GestureEnded(mControls.Get(FindHit(x, y)));
+    }
 }
 
-void IGraphics::OnMouseDrag(int x, int y, const IMouseState& state) {
+void IGraphics::OnMouseDrag(int windowX, int windowY, const IMouseState& state) {
+    const int x = ToLayout(windowX);
+    const int y = ToLayout(windowY);
     // Host values handed over since the last tick go first, so that a user change starts
     // from them and is not undone when the tick applies them later.
     ApplyPendingParams();
@@ -105,7 +117,9 @@ void IGraphics::OnMouseDrag(int x, int y, const IMouseState& state) {
     control->OnMouseDrag(x, y, dX, dY, state);
 }
 
-bool IGraphics::OnMouseDblClick(int x, int y, const IMouseState& state) {
+bool IGraphics::OnMouseDblClick(int windowX, int windowY, const IMouseState& state) {
+    const int x = ToLayout(windowX);
+    const int y = ToLayout(windowY);
     // Host values handed over since the last tick go first, so that a user change starts
     // from them and is not undone when the tick applies them later.
     ApplyPendingParams();
@@ -132,7 +146,9 @@ bool IGraphics::OnMouseDblClick(int x, int y, const IMouseState& state) {
     return false;
 }
 
-void IGraphics::OnMouseWheel(int x, int y, const IMouseState& state, int notches) {
+void IGraphics::OnMouseWheel(int windowX, int windowY, const IMouseState& state, int notches) {
+    const int x = ToLayout(windowX);
+    const int y = ToLayout(windowY);
     // Host values handed over since the last tick go first, so that a user change starts
     // from them and is not undone when the tick applies them later.
     ApplyPendingParams();
@@ -150,11 +166,20 @@ void IGraphics::OnMouseWheel(int x, int y, const IMouseState& state, int notches
     if (ownGesture) {
         EndHostGesture();
     }
+    if (mReadout != nullptr) {
+        mReadout->Wheeled(control);
+    }
 }
 
-bool IGraphics::OnMouseOver(int x, int y, const IMouseState& state) {
+bool IGraphics::OnMouseOver(int windowX, int windowY, const IMouseState& state) {
+    const int x = ToLayout(windowX);
+    const int y = ToLayout(windowY);
+    if (mReadout != nullptr && mCaptureIndex < 0) {
+        mReadout->PointerOver(mControls.Get(FindHit(x, y)));
+    }
+    // The readout needs to hear when the pointer leaves, hover tracking or not.
     if (!mHandleMouseOver) {
-        return false;
+        return mReadout != nullptr;
     }
     int target = mCaptureIndex;
     if (target < 0) {
@@ -185,13 +210,18 @@ bool IGraphics::OnMouseOver(int x, int y, const IMouseState& state) {
 }
 
 void IGraphics::OnMouseOut() {
+    if (mReadout != nullptr) {
+        mReadout->PointerLeft();
+    }
     for (int i = 0; i < mControls.GetSize(); ++i) {
         mControls.Get(i)->OnMouseOut();
     }
     mMouseOverIndex = -1;
 }
 
-bool IGraphics::OnKeyDown(int x, int y, IKeyCode key) {
+bool IGraphics::OnKeyDown(int windowX, int windowY, IKeyCode key) {
+    const int x = ToLayout(windowX);
+    const int y = ToLayout(windowY);
     // Host values handed over since the last tick go first, so that a user change starts
     // from them and is not undone when the tick applies them later.
     ApplyPendingParams();

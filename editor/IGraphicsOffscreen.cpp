@@ -145,7 +145,7 @@ bool IGraphicsOffscreen::Tick() {
 }
 
 bool IGraphicsOffscreen::PaintAll() {
-    return Paint(IBounds(0, 0, Width(), Height()));
+    return Paint(IBounds(0, 0, DeviceWidth(), DeviceHeight()));
 }
 
 } // namespace tidewell

@@ -12,6 +12,39 @@ namespace tidewell {
 
 namespace {
 
+// The resolution the layout's own pixels are drawn for.
+constexpr double kBaseDpi = 96.0;
+// Sent to windows whose resolution changed (top-level windows, and children after their
+// parent); older headers lack them.
+constexpr UINT kDpiChangedMessage = 0x02E0;
+constexpr UINT kDpiChangedAfterParentMessage = 0x02E3;
+
+// The window's resolution: GetDpiForWindow where the system has it (looked up at run time, as
+// older systems lack it), otherwise the screen's logical pixels per inch.
+UINT WindowDpi(HWND window) {
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    static const DpiForWindow dpiForWindow = [] {
+        DpiForWindow found = nullptr;
+        HMODULE user = ::GetModuleHandleA("user32.dll");
+        FARPROC address = user != nullptr ? ::GetProcAddress(user, "GetDpiForWindow") : nullptr;
+        static_assert(sizeof(found) == sizeof(address), "function pointers of one size");
+        std::memcpy(&found, &address, sizeof(found));
+        return found;
+    }();
+    if (dpiForWindow != nullptr) {
+        const UINT dpi = dpiForWindow(window);
+        if (dpi > 0) {
+            return dpi;
+        }
+    }
+    HDC dc = ::GetDC(window);
+    const int dpi = dc != nullptr ? ::GetDeviceCaps(dc, LOGPIXELSX) : 0;
+    if (dc != nullptr) {
+        ::ReleaseDC(window, dc);
+    }
+    return dpi > 0 ? static_cast<UINT>(dpi) : static_cast<UINT>(kBaseDpi);
+}
+
 // Module-wide, UI thread only: the class is registered while this count is above zero.
 int gOpenWindowCount = 0;
 // The redraw rate of the editor opening the latest window; read when a window is created.
@@ -116,8 +149,8 @@ void* IGraphicsWin::OpenWindow(void* parent) {
     HWND parentWindow = static_cast<HWND>(parent);
     int x = 0;
     int y = 0;
-    int width = Width();
-    int height = Height();
+    int width = DeviceWidth();
+    int height = DeviceHeight();
     if (mWindow != nullptr) {
         // Reopening keeps the placement the window had, measured from the new parent's client
         // origin (the coordinates a child window is placed in).
@@ -150,7 +183,16 @@ void* IGraphicsWin::OpenWindow(void* parent) {
     if (mEnableTooltips) {
         SetUpTooltips();
     }
+    // Unless the host gave a scale, the window's own resolution sets it (96 dpi is 1).
+    SetSystemScale(WindowDpi(mWindow) / kBaseDpi);
     return mWindow;
+}
+
+void IGraphicsWin::OnScaleChanged() {
+    if (mWindow != nullptr) {
+        ::SetWindowPos(mWindow, nullptr, 0, 0, DeviceWidth(), DeviceHeight(),
+                       SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    }
 }
 
 // UI thread; no lock.
@@ -179,7 +221,7 @@ void IGraphicsWin::CloseWindow() {
 // --- Screen copy ---
 
 bool IGraphicsWin::EnsureScreenCopy() {
-    if (mDib != nullptr && mDibWidth == Width() && mDibHeight == Height()) {
+    if (mDib != nullptr && mDibWidth == DeviceWidth() && mDibHeight == DeviceHeight()) {
         return true;
     }
     DeleteScreenCopy();
@@ -189,8 +231,8 @@ bool IGraphicsWin::EnsureScreenCopy() {
     }
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = Width();
-    info.bmiHeader.biHeight = -Height(); // top-down, like the surface
+    info.bmiHeader.biWidth = DeviceWidth();
+    info.bmiHeader.biHeight = -DeviceHeight(); // top-down, like the surface
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
@@ -202,8 +244,8 @@ bool IGraphicsWin::EnsureScreenCopy() {
     }
     mPreviousBitmap = ::SelectObject(mMemoryDc, mDib);
     mDibPixels = static_cast<uint32_t*>(bits);
-    mDibWidth = Width();
-    mDibHeight = Height();
+    mDibWidth = DeviceWidth();
+    mDibHeight = DeviceHeight();
     return true;
 }
 
@@ -328,6 +370,12 @@ LRESULT IGraphicsWin::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         return 0;
+    case kDpiChangedMessage:
+        SetSystemScale(LOWORD(wParam) / kBaseDpi);
+        return 0;
+    case kDpiChangedAfterParentMessage:
+        SetSystemScale(WindowDpi(window) / kBaseDpi);
+        return 0;
     case WM_MOUSEMOVE:
         if ((wParam & (MK_LBUTTON | MK_RBUTTON)) == 0) {
             if (OnMouseOver(x, y, MouseState(wParam))) {
@@ -423,7 +471,7 @@ void IGraphicsWin::OnTimerTick() {
     ::InvalidateRect(mWindow, &invalid, FALSE);
     if (mEntryWindow != nullptr && mEntryControl != nullptr) {
         // The open field stays on top of its control: that part is not repainted under it.
-        const IBounds& covered = mEntryControl->Rect();
+        const IBounds covered = DeviceRect(mEntryControl->Rect());
         RECT keep = {covered.left, covered.top, covered.right, covered.bottom};
         ::ValidateRect(mWindow, &keep);
         mEntryState = kEntryRepainted;

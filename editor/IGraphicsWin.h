@@ -40,6 +40,7 @@ public:
     bool OpenUrl(const char* address, const char* windowTitle, const char* confirmation,
                  const char* errorText) override;
     // parent is the host's HWND; returns the editor's HWND (null when it could not be made).
+    // Unless the host gave a scale, the window's resolution sets it, and follows its changes.
     void* OpenWindow(void* parent) override;
     void CloseWindow() override;
     void* NativeWindow() override { return mWindow; }
@@ -81,6 +82,8 @@ private:
     bool HandleEntryRules(UINT message, LRESULT& result, WPARAM wParam, LPARAM lParam);
     LRESULT HandleEntryMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnTimerTick();
+    // The window follows the scale.
+    void OnScaleChanged() override;
     void OnKey(UINT message, WPARAM wParam, LPARAM lParam);
     void ForwardToHost(UINT message, WPARAM wParam, LPARAM lParam);
     HWND HostTopLevelWindow() const;

@@ -421,8 +421,9 @@ void IGraphicsWin::Resize(int width, int height) {
     if (width == Width() && height == Height()) {
         return;
     }
-    const int grow = width - Width();
-    const int growDown = height - Height();
+    // In window pixels, the layout's times the scale.
+    const int grow = ToDevice(width) - DeviceWidth();
+    const int growDown = ToDevice(height) - DeviceHeight();
     IGraphics::Resize(width, height);
     DeleteScreenCopy();
     if (mWindow == nullptr) {

@@ -20,11 +20,53 @@ namespace {
 // The standard atom that holds the display's resource database text.
 constexpr xcb_atom_t kResourceManagerAtom = 23;
 constexpr int kDoubleClickDefaultMs = 400;
+// The resolution the layout's own pixels are drawn for; Xft.dpi above it scales the editor.
+constexpr double kBaseDpi = 96.0;
 
-constexpr uint32_t kEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
-                                XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_BUTTON_MOTION |
-                                XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
-                                XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+constexpr uint32_t kEventMask =
+    XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+    XCB_EVENT_MASK_BUTTON_MOTION | XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_LEAVE_WINDOW |
+    XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+
+// The value of a resource database entry ("Xft.dpi:\t192" at the start of a line), read as a
+// plain decimal number whatever the locale; 0 when the entry is missing or not a number.
+double ResourceNumber(const std::string& database, const char* key) {
+    const std::string line = std::string(key) + ":";
+    size_t at = 0;
+    while ((at = database.find(line, at)) != std::string::npos) {
+        if (at == 0 || database[at - 1] == '\n') {
+            break;
+        }
+        at += line.size();
+    }
+    if (at == std::string::npos) {
+        return 0.0;
+    }
+    size_t i = at + line.size();
+    while (i < database.size() && (database[i] == ' ' || database[i] == '\t')) {
+        ++i;
+    }
+    double value = 0.0;
+    double unit = 0.0; // the weight of the next fraction digit, once past the point
+    bool digits = false;
+    for (; i < database.size(); ++i) {
+        const char c = database[i];
+        if (c >= '0' && c <= '9') {
+            digits = true;
+            if (unit == 0.0) {
+                value = value * 10.0 + (c - '0');
+            } else {
+                value += (c - '0') * unit;
+                unit /= 10.0;
+            }
+        } else if (c == '.' && unit == 0.0) {
+            unit = 0.1;
+        } else {
+            break;
+        }
+    }
+    return digits ? value : 0.0;
+}
 
 // The folder of a path: everything up to and including the last '/'.
 std::string FolderOf(const std::string& path) {
@@ -129,6 +171,8 @@ bool IGraphicsX11::CreateWindow(uint32_t parentId) {
     mParent = parentId;
     mDepth = screen->root_depth;
     mWindowGone = false;
+    // Before the window is made: the system's scale decides its size.
+    ReadResourceDatabase(root);
 
     // The screen's own visual and colormap rather than the parent's, which may have an alpha
     // channel: the surface's pixels then need no conversion on the usual displays.
@@ -138,9 +182,9 @@ bool IGraphicsX11::CreateWindow(uint32_t parentId) {
     const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, mLoop != nullptr ? kEventMask : 0u,
                                screen->default_colormap};
     xcb_void_cookie_t made = xcb_create_window_checked(
-        mConnection, mDepth, mWindow, parentId, 0, 0, static_cast<uint16_t>(Width()),
-        static_cast<uint16_t>(Height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-        mask, values);
+        mConnection, mDepth, mWindow, parentId, 0, 0, static_cast<uint16_t>(DeviceWidth()),
+        static_cast<uint16_t>(DeviceHeight()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+        screen->root_visual, mask, values);
     if (xcb_generic_error_t* error = xcb_request_check(mConnection, made)) {
         std::free(error);
         mWindow = 0;
@@ -150,18 +194,29 @@ bool IGraphicsX11::CreateWindow(uint32_t parentId) {
     const uint32_t noExposures[] = {0};
     xcb_create_gc(mConnection, mGc, mWindow, XCB_GC_GRAPHICS_EXPOSURES, noExposures);
 
+    // XEmbed: version 0, flags 0 (not mapped yet): hosts that embed by that protocol look for it.
+    const uint32_t xembedInfo[] = {0, 0};
+    const uint32_t xembedInfoAtom = InternAtom("_XEMBED_INFO");
+    if (xembedInfoAtom != 0) {
+        xcb_change_property(mConnection, XCB_PROP_MODE_REPLACE, mWindow, xembedInfoAtom,
+                            xembedInfoAtom, 32, 2, xembedInfo);
+    }
+
     mMaxRequestBytes = static_cast<size_t>(xcb_get_maximum_request_length(mConnection)) * 4;
-    mScratch.assign(static_cast<size_t>(mFormat.RowBytes(Width())) * Height(), 0);
+    mScratch.assign(static_cast<size_t>(mFormat.RowBytes(DeviceWidth())) * DeviceHeight(), 0);
     SetUpSharedMemory();
     LoadKeyboardMapping();
-    ReadDoubleClickTime(root);
-
-    static const char kWmState[] = "WM_STATE";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        mConnection, xcb_intern_atom(mConnection, 1, sizeof(kWmState) - 1, kWmState), nullptr);
-    mWmStateAtom = atom != nullptr ? atom->atom : 0;
-    std::free(atom);
+    mWmStateAtom = InternAtom("WM_STATE");
     return true;
+}
+
+uint32_t IGraphicsX11::InternAtom(const char* name) {
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        mConnection,
+        xcb_intern_atom(mConnection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const uint32_t id = atom != nullptr ? atom->atom : 0;
+    std::free(atom);
+    return id;
 }
 
 bool IGraphicsX11::ReadPixelFormat(const void* setupData, const void* screenData) {
@@ -249,19 +304,23 @@ void IGraphicsX11::ReleaseSharedMemory() {
     mShmBusy = false;
 }
 
-void IGraphicsX11::ReadDoubleClickTime(uint32_t root) {
-    // The display's resource database ("*multiClickTime: 300"), as toolkits read it.
+void IGraphicsX11::ReadResourceDatabase(uint32_t root) {
+    // The display's resource database ("*multiClickTime: 300", "Xft.dpi: 192"), as toolkits
+    // read it.
     mDoubleClickMs = kDoubleClickDefaultMs;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         mConnection,
         xcb_get_property(mConnection, 0, root, kResourceManagerAtom, XCB_ATOM_STRING, 0, 16384),
         nullptr);
     if (reply == nullptr) {
+        SetSystemScale(1.0);
         return;
     }
     const std::string text(static_cast<const char*>(xcb_get_property_value(reply)),
                            static_cast<size_t>(xcb_get_property_value_length(reply)));
     std::free(reply);
+    const double dpi = ResourceNumber(text, "Xft.dpi");
+    SetSystemScale(dpi > 0.0 ? dpi / kBaseDpi : 1.0);
     static const char kKey[] = "multiClickTime:";
     const size_t at = text.find(kKey);
     if (at != std::string::npos) {
@@ -306,7 +365,7 @@ void IGraphicsX11::CloseWindow() {
     }
     // A gesture cut off by the close still ends, so the host's begin and end stay paired.
     if (mCaptured && CaptureIndex() >= 0) {
-        OnMouseUp(LastMouseX(), LastMouseY(), IMouseState());
+        OnMouseUp(ToDevice(LastMouseX()), ToDevice(LastMouseY()), IMouseState());
     }
     mCaptured = false;
     mLastPressButton = 0;
@@ -407,13 +466,33 @@ void IGraphicsX11::UseBackgroundPicture() {
         return;
     }
     mBackground = xcb_generate_id(mConnection);
-    xcb_create_pixmap(mConnection, mDepth, mBackground, mWindow, static_cast<uint16_t>(Width()),
-                      static_cast<uint16_t>(Height()));
+    xcb_create_pixmap(mConnection, mDepth, mBackground, mWindow,
+                      static_cast<uint16_t>(DeviceWidth()), static_cast<uint16_t>(DeviceHeight()));
     const uint32_t background[] = {mBackground};
     xcb_change_window_attributes(mConnection, mWindow, XCB_CW_BACK_PIXMAP, background);
     // Values handed over since the last tick are shown too; nothing would show them later.
     ApplyPendingParams();
-    Paint(IBounds(0, 0, Width(), Height()));
+    Paint(IBounds(0, 0, DeviceWidth(), DeviceHeight()));
+}
+
+void IGraphicsX11::OnScaleChanged() {
+    if (mConnection == nullptr || mWindow == 0 || mWindowGone) {
+        return;
+    }
+    const uint32_t size[] = {static_cast<uint32_t>(DeviceWidth()),
+                             static_cast<uint32_t>(DeviceHeight())};
+    xcb_configure_window(mConnection, mWindow, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         size);
+    // The shared picture and the scratch rows have the window's size.
+    ReleaseSharedMemory();
+    mScratch.assign(static_cast<size_t>(mFormat.RowBytes(DeviceWidth())) * DeviceHeight(), 0);
+    SetUpSharedMemory();
+    if (mBackground != 0) {
+        xcb_free_pixmap(mConnection, mBackground);
+        mBackground = 0;
+        UseBackgroundPicture();
+    }
+    xcb_flush(mConnection);
 }
 
 void IGraphicsX11::OnEditorTimer() {
@@ -501,8 +580,10 @@ bool IGraphicsX11::PresentRect(const IBounds& requested) {
     if (mConnection == nullptr || mWindowGone || Surface() == nullptr) {
         return true;
     }
-    const IBounds whole(0, 0, Surface()->Width() < Width() ? Surface()->Width() : Width(),
-                        Surface()->Height() < Height() ? Surface()->Height() : Height());
+    const int width = DeviceWidth();
+    const int height = DeviceHeight();
+    const IBounds whole(0, 0, Surface()->Width() < width ? Surface()->Width() : width,
+                        Surface()->Height() < height ? Surface()->Height() : height);
     const IBounds rect = IBounds::Intersection(requested, whole);
     if (rect.right <= rect.left || rect.bottom <= rect.top) {
         return true;
@@ -510,10 +591,10 @@ bool IGraphicsX11::PresentRect(const IBounds& requested) {
     const xcb_drawable_t target = mBackground != 0 ? mBackground : mWindow;
     if (mShmSegment != 0 && !mShmBusy) {
         // The shared picture has the window's layout; only the rectangle's rows are written.
-        const int rowBytes = mFormat.RowBytes(Width());
+        const int rowBytes = mFormat.RowBytes(width);
         PackRows(rect, mShmPixels + static_cast<long>(rect.top) * rowBytes, rowBytes, rect.left);
-        xcb_shm_put_image(mConnection, target, mGc, static_cast<uint16_t>(Width()),
-                          static_cast<uint16_t>(Height()), static_cast<uint16_t>(rect.left),
+        xcb_shm_put_image(mConnection, target, mGc, static_cast<uint16_t>(DeviceWidth()),
+                          static_cast<uint16_t>(DeviceHeight()), static_cast<uint16_t>(rect.left),
                           static_cast<uint16_t>(rect.top), static_cast<uint16_t>(rect.Width()),
                           static_cast<uint16_t>(rect.Height()), static_cast<int16_t>(rect.left),
                           static_cast<int16_t>(rect.top), mDepth, XCB_IMAGE_FORMAT_Z_PIXMAP, 1,

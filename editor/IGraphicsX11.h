@@ -54,8 +54,10 @@ public:
     bool OpenUrl(const char* address, const char* windowTitle, const char* confirmation,
                  const char* errorText) override;
     // UI thread. parent is an X11 window id. Opens the display named by DISPLAY, creates the
-    // child window at (0, 0) with the editor's size and registers with the event loop. An
-    // open window is closed first. Null when the display, the parent or the window fails.
+    // child window at (0, 0) with the editor's size and registers with the event loop. Unless
+    // the host gave a scale, the display's Xft.dpi sets it (96 dpi is 1). The window carries
+    // _XEMBED_INFO, as the embedding protocol asks. An open window is closed first. Null when
+    // the display, the parent or the window fails.
     void* OpenWindow(void* parent) override;
     // UI thread. Ends a gesture in progress, unregisters from the event loop, destroys the
     // window and closes the connection. Nothing when no window is open.
@@ -103,7 +105,11 @@ private:
     void SetUpSharedMemory();
     void ReleaseSharedMemory();
     void LoadKeyboardMapping();
-    void ReadDoubleClickTime(uint32_t root);
+    // The double-click time and the system's scale (Xft.dpi) from the resource database.
+    void ReadResourceDatabase(uint32_t root);
+    uint32_t InternAtom(const char* name);
+    // The window follows the scale: resized, its shared picture made again.
+    void OnScaleChanged() override;
     // Registrations with the loop in use, and their withdrawal; both idempotent.
     void RegisterWithLoop();
     void UnregisterFromLoop();

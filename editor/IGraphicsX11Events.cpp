@@ -108,7 +108,22 @@ void IGraphicsX11::HandleEvent(const xcb_generic_event_t* event) {
         const auto& e = *reinterpret_cast<const xcb_motion_notify_event_t*>(event);
         if (mCaptured && (e.state & kButtonMasks) != 0) {
             OnMouseDrag(e.event_x, e.event_y, MouseStateOf(e.state));
+        } else if ((e.state & kButtonMasks) == 0) {
+            OnMouseOver(e.event_x, e.event_y, MouseStateOf(e.state));
         }
+        return;
+    }
+    case XCB_LEAVE_NOTIFY: {
+        const auto& e = *reinterpret_cast<const xcb_leave_notify_event_t*>(event);
+        if (e.event == mWindow && e.detail != XCB_NOTIFY_DETAIL_INFERIOR) {
+            OnMouseOut();
+        }
+        return;
+    }
+    case XCB_CLIENT_MESSAGE: {
+        // XEmbed's notices (embedded, focus in and out, window activation, modality) need no
+        // answer: the window takes the keyboard focus when clicked and passes on the keys it
+        // does not use, embedded or not. Other client messages are not for this window.
         return;
     }
     case XCB_KEY_PRESS:

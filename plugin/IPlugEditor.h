@@ -17,11 +17,15 @@ public:
     // Creates the offscreen surface the editor draws into.
     virtual void PrepareSurface() = 0;
 
-    // What a host view needs (UI thread): the size in pixels, and the window embedded into a
-    // native parent window. Closing when no window is open does nothing.
+    // What a host view needs (UI thread): the size in window pixels (at the display scale),
+    // and the window embedded into a native parent window. Closing when no window is open does
+    // nothing.
     virtual int EditorWidth() const { return 0; }
     virtual int EditorHeight() const { return 0; }
     virtual void* OpenWindow(void* /*parent*/) { return nullptr; }
+    // UI thread. The host's display scale for the editor (1 means the layout's own pixels); the
+    // size above follows it. False when the factor is not one the editor draws at.
+    virtual bool SetContentScale(double /*factor*/) { return false; }
     virtual void CloseWindow() {}
     // UI thread. The host's event loop for the window's timer and display events, borrowed
     // until it is replaced or forgotten (null: the host offers none). Given before OpenWindow;

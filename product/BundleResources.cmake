@@ -1,5 +1,5 @@
 # The bundle's resources, which hosts read without loading the module: its module info and the
-# snapshot of the editor. Included by both platforms' rules once the target Tidewell exists,
+# snapshots of the editor. Included by both platforms' rules once the target Tidewell exists,
 # with bundle_snapshot_tool set to the program that draws the snapshot (a target or a path).
 
 set(bundle_resource_dir "${TIDEWELL_BUNDLE_DIR}/Contents/Resources")
@@ -22,16 +22,22 @@ add_custom_command(
 add_custom_target(tidewell_moduleinfo DEPENDS "${bundle_resource_dir}/moduleinfo.json")
 add_dependencies(Tidewell tidewell_moduleinfo)
 
-# The picture hosts show for the plug-in before opening it: the editor at the defaults.
+# The pictures hosts show for the plug-in before opening it: the editor at the defaults, at
+# scale 1 and, for high-resolution displays, at scale 2.
 set(TIDEWELL_BUNDLE_SNAPSHOT
     "${bundle_resource_dir}/Snapshots/${TIDEWELL_CLASS_ID_HEX}_snapshot.png" CACHE INTERNAL
     "The editor snapshot in the built bundle")
+set(TIDEWELL_BUNDLE_SNAPSHOT_2X
+    "${bundle_resource_dir}/Snapshots/${TIDEWELL_CLASS_ID_HEX}_snapshot_2.0x.png" CACHE INTERNAL
+    "The editor snapshot at scale 2 in the built bundle")
 set(bundle_snapshot "${TIDEWELL_BUNDLE_SNAPSHOT}")
+set(bundle_snapshot_2x "${TIDEWELL_BUNDLE_SNAPSHOT_2X}")
 add_custom_command(
-    OUTPUT "${bundle_snapshot}"
+    OUTPUT "${bundle_snapshot}" "${bundle_snapshot_2x}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${bundle_resource_dir}/Snapshots"
     COMMAND "${bundle_snapshot_tool}" "${bundle_snapshot}"
+    COMMAND "${bundle_snapshot_tool}" --scale 2 "${bundle_snapshot_2x}"
     DEPENDS "${bundle_snapshot_tool}"
-    COMMENT "Snapshot of the Tidewell editor")
-add_custom_target(tidewell_snapshot_picture DEPENDS "${bundle_snapshot}")
+    COMMENT "Snapshots of the Tidewell editor")
+add_custom_target(tidewell_snapshot_picture DEPENDS "${bundle_snapshot}" "${bundle_snapshot_2x}")
 add_dependencies(Tidewell tidewell_snapshot_picture)

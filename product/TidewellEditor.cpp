@@ -3,6 +3,7 @@
 #include "editor/IBitmapControl.h"
 #include "editor/IGraphics.h"
 #include "editor/IKnobControl.h"
+#include "editor/IValueReadout.h"
 #include "product/TidewellParams.h"
 
 #include <new>
@@ -16,6 +17,7 @@ enum TidewellImage {
     kSelectorImageId = 103,
     kBackgroundImageId = 106,
     kStereoImageId = 107,
+    kGlyphImageId = 108,
 };
 
 constexpr int kKnobFrames = 101;
@@ -79,6 +81,13 @@ void BuildTidewellEditor(IGraphics& graphics, IPlugBase& plug) {
     graphics.AddControl(new (std::nothrow) IKnobMultiControl(p, 100, y, kStereoWidth, widthKnob,
                                                              kKnobVertical, kKnobGearing));
     graphics.AddControl(new (std::nothrow) ISwitchControl(p, 420, y, kReverbTime, timeSelector));
+
+    // The name and value of the control in use, above the row (7 x 16 cells).
+    const IBitmapInfo glyphs =
+        LoadStrip(graphics, kGlyphImageId, "resources/img/glyphs.png", IValueReadout::kGlyphFrames,
+                  7, 16 * IValueReadout::kGlyphFrames);
+    graphics.SetValueReadout(
+        new (std::nothrow) IValueReadout(p, glyphs, graphics.Width(), graphics.FramesPerSecond()));
 }
 
 } // namespace tidewell

@@ -12,7 +12,7 @@ constexpr int kTidewellEditorFramesPerSecond = 25;
 
 // Constructing thread, before AttachEditor. Loads the image strips and adds the background,
 // the five knobs and the three switches of the effect's editor to graphics, bound to plug's
-// parameters.
+// parameters, and the value readout above them.
 void BuildTidewellEditor(IGraphics& graphics, IPlugBase& plug);
 
 } // namespace tidewell

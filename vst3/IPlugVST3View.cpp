@@ -91,6 +91,14 @@ tresult PLUGIN_API IPlugVST3View::onSize(ViewRect* newSize) {
     return kResultOk;
 }
 
+tresult PLUGIN_API IPlugVST3View::setContentScaleFactor(ScaleFactor factor) {
+    IPlugEditor* editor = owner->GetEditor();
+    if (editor == nullptr) {
+        return kResultFalse;
+    }
+    return editor->SetContentScale(factor) ? kResultTrue : kResultFalse;
+}
+
 void IPlugVST3View::FindEventLoop() {
     DropEventLoop();
 #if SMTG_OS_LINUX

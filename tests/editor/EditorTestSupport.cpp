@@ -61,6 +61,14 @@ uint32_t BackgroundPixel(int x, int y) {
     return PackARGB(255, x & 255, y & 255, ((x >> 8) & 15) | ((y >> 8) & 15) << 4);
 }
 
+uint32_t FramePixel2x(int frame) {
+    return PackARGB(255, 255 - frame, frame, 201);
+}
+
+uint32_t Background2xPixel(int x, int y) {
+    return PackARGB(255, y & 255, x & 255, 255 - (((x >> 8) & 7) | ((y >> 8) & 7) << 3));
+}
+
 std::vector<unsigned char> EncodePng(const IPixelImage& image) {
     png_image png;
     std::memset(&png, 0, sizeof(png));
@@ -79,21 +87,24 @@ std::vector<unsigned char> EncodePng(const IPixelImage& image) {
 
 namespace {
 
-std::vector<unsigned char> EncodeStrip(int frames, int frameHeight) {
-    std::unique_ptr<IPixelImage> image(IPixelImage::Create(64, frames * frameHeight));
+std::vector<unsigned char> EncodeStrip(int frames, int frameHeight,
+                                       uint32_t (*pixel)(int) = FramePixel) {
+    const int width = frameHeight;
+    std::unique_ptr<IPixelImage> image(IPixelImage::Create(width, frames * frameHeight));
     for (int y = 0; y < image->Height(); ++y) {
-        for (int x = 0; x < 64; ++x) {
-            image->SetPixel(x, y, FramePixel(y / frameHeight));
+        for (int x = 0; x < width; ++x) {
+            image->SetPixel(x, y, pixel(y / frameHeight));
         }
     }
     return EncodePng(*image);
 }
 
-std::vector<unsigned char> EncodeBackground() {
-    std::unique_ptr<IPixelImage> image(IPixelImage::Create(927, 475));
-    for (int y = 0; y < 475; ++y) {
-        for (int x = 0; x < 927; ++x) {
-            image->SetPixel(x, y, BackgroundPixel(x, y));
+std::vector<unsigned char> EncodeBackground(int scale = 1,
+                                            uint32_t (*pixel)(int, int) = BackgroundPixel) {
+    std::unique_ptr<IPixelImage> image(IPixelImage::Create(927 * scale, 475 * scale));
+    for (int y = 0; y < image->Height(); ++y) {
+        for (int x = 0; x < image->Width(); ++x) {
+            image->SetPixel(x, y, pixel(x, y));
         }
     }
     return EncodePng(*image);
@@ -110,6 +121,9 @@ struct Fixture {
     std::vector<unsigned char> pitch = EncodeStrip(5, 64);
     std::vector<unsigned char> stereo = EncodeStrip(2, 64);
     std::vector<unsigned char> background = EncodeBackground();
+    std::vector<unsigned char> knob2x = EncodeStrip(101, 128, FramePixel2x);
+    std::vector<unsigned char> pitch2x = EncodeStrip(5, 128, FramePixel2x);
+    std::vector<unsigned char> background2x = EncodeBackground(2, Background2xPixel);
     std::vector<unsigned char> shortBytes = {137, 80, 78, 71};
     std::vector<unsigned char> badSignature;
     std::vector<unsigned char> truncated;
@@ -133,6 +147,9 @@ struct Fixture {
         add(103, "PNG", pitch);
         add(106, "PNG", background);
         add(107, "PNG", stereo);
+        add(201, "PNG", knob2x);
+        add(203, "PNG", pitch2x);
+        add(206, "PNG", background2x);
         add(900, "PNG", shortBytes);
         add(901, "PNG", badSignature);
         add(902, "PNG", truncated);

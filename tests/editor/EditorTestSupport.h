@@ -53,9 +53,14 @@ public:
 // is BackgroundPixel(x, y); and broken resources: 900 shorter than 8 bytes, 901 a wrong
 // signature, 902 a truncated picture, 903 a picture with damaged image data, and 904 a valid
 // picture stored under type "BMP"; 905 is the two-frame strip again, for the cache test alone.
+// The 2x sets: 201 and 203 the knob and five-frame strips at twice the size, frame k filled
+// with FramePixel2x(k), and 206 a 1854 x 950 background whose pixel (x, y) is
+// Background2xPixel(x, y); the two-frame strip has none.
 const IResourceModule* FixtureModule();
 uint32_t FramePixel(int frame);
 uint32_t BackgroundPixel(int x, int y);
+uint32_t FramePixel2x(int frame);
+uint32_t Background2xPixel(int x, int y);
 
 // Encodes the image as an 8-bit RGBA PNG.
 std::vector<unsigned char> EncodePng(const IPixelImage& image);

@@ -1,12 +1,14 @@
 #include "product/TidewellEditor.h"
 #include "editor/IBitmapControl.h"
 #include "editor/IKnobControl.h"
+#include "editor/IValueReadout.h"
 #include "editor/ImageFrames.h"
 #include "tests/editor/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace tidewell {
 
@@ -137,6 +139,86 @@ TEST_F(TidewellEditorTest, ClickingTheEmptyBackgroundChangesNothing) {
     EXPECT_TRUE(plug.events.empty());
     EXPECT_TRUE(plug.updated.empty());
     EXPECT_FALSE(editor->Tick());
+}
+
+// The value readout, through the editor's events and timer ticks (25 a second).
+class TidewellReadoutTest : public TidewellEditorTest {
+protected:
+    const IValueReadout& Readout() { return *editor->ValueReadout(); }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) {
+            editor->Tick();
+        }
+    }
+    // The host's text for the parameter: its display text, then its unit.
+    std::string HostText(int param) {
+        char text[kParamTextSize];
+        plug.GetParam(param)->FormatCurrent(text);
+        return std::string(plug.GetParam(param)->Name()) + " " + text +
+               (plug.GetParam(param)->Label()[0] != '\0' ? " %" : "");
+    }
+    static constexpr int kHoverTicks = 13; // 500 ms, rounded up to whole ticks
+    static constexpr int kLingerTicks = 25;
+};
+
+TEST_F(TidewellReadoutTest, ADragShowsTheNameAndTheHostsTextAtOnceAndGoesShortlyAfter) {
+    ASSERT_NE(editor->ValueReadout(), nullptr);
+    EXPECT_FALSE(Readout().IsShown());
+    IMouseState left;
+    left.left = true;
+    editor->OnMouseDown(292, 52, left); // "Reverb Depth"
+    EXPECT_STREQ(Readout().Text(), "Reverb Depth 30.00 %");
+    EXPECT_EQ(Readout().Bounds(), IBounds(215, 2, 369, 18)) << "centred above the knob";
+    editor->OnMouseDrag(292, 12, left);
+    Ticks(1);
+    EXPECT_EQ(Readout().Text(), HostText(3)) << "follows the value";
+    EXPECT_STRNE(Readout().Text(), "Reverb Depth 30.00 %");
+    editor->OnMouseUp(292, 12, left); // released above the knob
+    Ticks(kLingerTicks - 1);
+    EXPECT_TRUE(Readout().IsShown());
+    Ticks(1);
+    EXPECT_FALSE(Readout().IsShown());
+}
+
+TEST_F(TidewellReadoutTest, HoverShowsItAfterADelayAndLeavingHidesIt) {
+    const IMouseState none;
+    editor->OnMouseOver(40, 40, none); // "Stereo Switch"
+    Ticks(kHoverTicks - 1);
+    EXPECT_FALSE(Readout().IsShown());
+    Ticks(1);
+    EXPECT_STREQ(Readout().Text(), "Stereo Switch on") << "a display text has no unit";
+    editor->OnMouseOver(50, 60, none); // still the switch
+    Ticks(kLingerTicks + kHoverTicks);
+    EXPECT_TRUE(Readout().IsShown()) << "stays while hovered";
+    editor->OnMouseOut();
+    EXPECT_FALSE(Readout().IsShown());
+
+    editor->OnMouseOver(600, 40, none); // "Master Volume", near the right edge
+    Ticks(kHoverTicks);
+    EXPECT_STREQ(Readout().Text(), "Master Volume 110.00 %");
+    EXPECT_EQ(Readout().Bounds(), IBounds(497, 2, 665, 18)) << "kept inside the editor";
+    editor->OnMouseOver(300, 120, none); // the background
+    EXPECT_FALSE(Readout().IsShown());
+    Ticks(kHoverTicks);
+    EXPECT_FALSE(Readout().IsShown());
+    EXPECT_TRUE(plug.events.empty()) << "hovering changes nothing";
+}
+
+TEST_F(TidewellReadoutTest, TheWheelShowsItAtOnceAndTheLabelIsRepaintedWhereItWas) {
+    editor->OnMouseWheel(212, 52, IMouseState(), 1); // "Reverb Volume", not hovered before
+    ASSERT_TRUE(Readout().IsShown());
+    EXPECT_EQ(Readout().Text(), HostText(2));
+    const IBounds label = Readout().Bounds();
+    IBounds dirty;
+    ASSERT_TRUE(editor->CollectDirtyRect(dirty));
+    EXPECT_EQ(IBounds::Intersection(dirty, label), label);
+    editor->Paint(dirty);
+    EXPECT_FALSE(Readout().IsDirty());
+    Ticks(kLingerTicks - 2); // the first tick was the one above
+    EXPECT_TRUE(Readout().IsShown());
+    ASSERT_TRUE(editor->CollectDirtyRect(dirty)) << "the tick that hides it";
+    EXPECT_FALSE(Readout().IsShown());
+    EXPECT_EQ(IBounds::Intersection(dirty, label), label) << "painted over where it was";
 }
 
 } // namespace

@@ -4,11 +4,17 @@
 #include "tools/vst3host/Utf16Text.h"
 
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "pluginterfaces/vst/ivstmessage.h"
 
 #include <dlfcn.h>
 
 #include <cstring>
+
+namespace Steinberg {
+// The SDK's id files leave out the view interfaces; a host defines those it asks for.
+DEF_CLASS_IID(IPlugViewContentScaleSupport)
+} // namespace Steinberg
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -205,6 +211,60 @@ TEST_F(Instance, ViewIsMadeOnlyForTheEditorNameAndEmbedsOnlyIntoItsPlatformType)
     // Another platform type opens no window but reports success; removing then closes nothing.
     EXPECT_EQ(view->attached(nullptr, "NSView"), kResultOk);
     EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(view->release(), 0u);
+}
+
+// A host frame that grants every size the view asks for and keeps the requests.
+class RecordingFrame : public IPlugFrame {
+public:
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+    tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* size) override {
+        requests.push_back(*size);
+        return view->onSize(size);
+    }
+    std::vector<ViewRect> requests;
+};
+
+TEST_F(Instance, ContentScaleSizesTheViewAndAsksTheFrameForTheNewSize) {
+    IPlugView* view = Controller()->createView("editor");
+    ASSERT_NE(view, nullptr);
+    RecordingFrame frame;
+    ASSERT_EQ(view->setFrame(&frame), kResultOk);
+    IPlugViewContentScaleSupport* scaling = nullptr;
+    ASSERT_EQ(
+        view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scaling)),
+        kResultOk);
+    ASSERT_NE(scaling, nullptr);
+    struct Case {
+        float factor;
+        tresult result;
+        int width, height;
+    } cases[] = {
+        {2.0f, kResultTrue, 1330, 280}, {1.5f, kResultTrue, 998, 210},
+        {0.5f, kResultFalse, 998, 210}, {4.5f, kResultFalse, 998, 210},
+        {4.0f, kResultTrue, 2660, 560}, {1.0f, kResultTrue, 665, 140},
+    };
+    size_t resizes = 0;
+    for (const Case& c : cases) {
+        EXPECT_EQ(scaling->setContentScaleFactor(c.factor), c.result) << c.factor;
+        ViewRect rect;
+        ASSERT_EQ(view->getSize(&rect), kResultOk);
+        EXPECT_EQ(rect.getWidth(), c.width) << c.factor;
+        EXPECT_EQ(rect.getHeight(), c.height) << c.factor;
+        if (c.result == kResultTrue) {
+            ASSERT_EQ(frame.requests.size(), ++resizes) << "a changed size goes to the frame";
+            EXPECT_EQ(frame.requests.back().getWidth(), c.width);
+            EXPECT_EQ(frame.requests.back().getHeight(), c.height);
+        }
+    }
+    EXPECT_EQ(scaling->setContentScaleFactor(1.0f), kResultTrue);
+    EXPECT_EQ(frame.requests.size(), resizes) << "the same factor again changes nothing";
+    scaling->release();
     EXPECT_EQ(view->release(), 0u);
 }
 

@@ -10,6 +10,7 @@
 #include "tools/vst3host/Vst3Module.h"
 
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
 #include <windows.h>
 
@@ -18,6 +19,11 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace Steinberg {
+// The SDK's id files leave out the view interfaces; a host defines those it asks for.
+DEF_CLASS_IID(IPlugViewContentScaleSupport)
+} // namespace Steinberg
 
 using namespace Steinberg;
 
@@ -185,21 +191,22 @@ private:
 };
 
 // RGB of every pixel of the window; the alpha byte of the screen means nothing.
-std::vector<uint32_t> WindowPixels(HWND window) {
-    std::vector<uint32_t> pixels(static_cast<size_t>(kEditorWidth) * kEditorHeight, 0);
+std::vector<uint32_t> WindowPixels(HWND window, int width = kEditorWidth,
+                                   int height = kEditorHeight) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0);
     HDC windowDc = ::GetDC(window);
     HDC memory = ::CreateCompatibleDC(windowDc);
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kEditorWidth;
-    info.bmiHeader.biHeight = -kEditorHeight;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     HBITMAP bitmap = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ previous = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, kEditorWidth, kEditorHeight, windowDc, 0, 0, SRCCOPY);
+    ::BitBlt(memory, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
     ::GdiFlush();
     const auto* source = static_cast<const uint32_t*>(bits);
     for (size_t i = 0; i < pixels.size(); ++i) {
@@ -218,13 +225,16 @@ struct PixelDifference {
     int firstX = -1;
     int firstY = -1;
 };
-PixelDifference Compare(const std::vector<uint32_t>& shown, const std::vector<uint32_t>& expected) {
+// Only columns below visibleWidth count: a window wider than the screen shows no more.
+PixelDifference Compare(const std::vector<uint32_t>& shown, const std::vector<uint32_t>& expected,
+                        int width = kEditorWidth, int visibleWidth = kEditorWidth) {
     PixelDifference difference;
     for (size_t i = 0; i < shown.size() && i < expected.size(); ++i) {
-        if (shown[i] != expected[i]) {
+        const int x = static_cast<int>(i % static_cast<size_t>(width));
+        if (x < visibleWidth && shown[i] != expected[i]) {
             if (difference.count++ == 0) {
-                difference.firstX = static_cast<int>(i % kEditorWidth);
-                difference.firstY = static_cast<int>(i / kEditorWidth);
+                difference.firstX = x;
+                difference.firstY = static_cast<int>(i / static_cast<size_t>(width));
             }
         }
     }
@@ -232,6 +242,9 @@ PixelDifference Compare(const std::vector<uint32_t>& shown, const std::vector<ui
 }
 
 void ExpectShows(EmbeddedEditor& editor) {
+    // The pointer leaves: no value readout, as in the reference.
+    editor.Post(WM_MOUSELEAVE, 0, 0);
+    ASSERT_TRUE(editor.Settle());
     const std::vector<uint32_t> expected = ReferenceEditorPixels(editor.AllNormalized());
     const PixelDifference difference = Compare(WindowPixels(editor.Window()), expected);
     EXPECT_EQ(difference.count, 0)
@@ -440,6 +453,82 @@ TEST_F(EditorWindow, ReopenedEditorShowsTheSameValues) {
     ASSERT_TRUE(editor.Attach());
     EXPECT_TRUE(WindowClassRegistered());
     EXPECT_EQ(editor.AllNormalized(), values);
+    ExpectShows(editor);
+}
+
+TEST_F(EditorWindow, AtFactorTwoTheWindowIsTwiceTheSizeShowsThe2xPictureAndKeepsGestureValues) {
+    EmbeddedEditor editor;
+    ASSERT_NE(editor.View(), nullptr);
+    editor.Frame().MoveTo(0, 0);
+    editor.Frame().SizeTo(1400, 380);
+    IPlugViewContentScaleSupport* scaling = nullptr;
+    ASSERT_EQ(editor.View()->queryInterface(IPlugViewContentScaleSupport::iid,
+                                            reinterpret_cast<void**>(&scaling)),
+              kResultOk);
+    ASSERT_EQ(scaling->setContentScaleFactor(2.0f), kResultTrue);
+    ViewRect size;
+    ASSERT_EQ(editor.View()->getSize(&size), kResultOk);
+    EXPECT_EQ(size.getWidth(), 2 * kEditorWidth);
+    EXPECT_EQ(size.getHeight(), 2 * kEditorHeight);
+    ASSERT_TRUE(editor.Attach());
+    RECT client;
+    ::GetClientRect(editor.Window(), &client);
+    EXPECT_EQ(client.right - client.left, 2 * kEditorWidth);
+    EXPECT_EQ(client.bottom - client.top, 2 * kEditorHeight);
+
+    // What the desktop shows of the window (it may be narrower than 1330 pixels).
+    POINT origin = {0, 0};
+    ::ClientToScreen(editor.Window(), &origin);
+    const int visible = ::GetSystemMetrics(SM_CXSCREEN) - origin.x;
+    ASSERT_GT(visible, kEditorWidth);
+    const PixelDifference shown =
+        Compare(WindowPixels(editor.Window(), 2 * kEditorWidth, 2 * kEditorHeight),
+                ReferenceEditorPixels(editor.AllNormalized(), 2.0), 2 * kEditorWidth, visible);
+    EXPECT_EQ(shown.count, 0) << "first at (" << shown.firstX << ", " << shown.firstY << ")";
+
+    // 32 window pixels up are 16 layout pixels: 16 / 256, as at factor 1.
+    const ControlSpot knob = {kMixKnob.paramId, 2 * kMixKnob.x, 2 * kMixKnob.y};
+    const double before = editor.Normalized(knob.paramId);
+    editor.Press(knob);
+    editor.DragTo(knob.x, knob.y - 32);
+    editor.Release(knob);
+    const std::vector<ComponentHandlerCall> edits = editor.CallsOf(Kind::kPerformEdit);
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_NEAR(edits[0].value, before + 16.0 / 256.0, 1e-9);
+    editor.Wheel(knob, 120);
+    EXPECT_NEAR(editor.Normalized(knob.paramId), before + 16.0 / 256.0 + 0.01, 1e-9);
+    scaling->release();
+}
+
+TEST_F(EditorWindow, WithoutAHostFactorTheWindowFollowsTheSystemsDpiChanges) {
+    EmbeddedEditor editor;
+    editor.Frame().MoveTo(0, 0);
+    editor.Frame().SizeTo(1400, 380);
+    ASSERT_TRUE(editor.Attach());
+    const auto clientWidth = [&editor] {
+        RECT client;
+        ::GetClientRect(editor.Window(), &client);
+        return client.right - client.left;
+    };
+    EXPECT_EQ(clientWidth(), kEditorWidth) << "96 dpi";
+    constexpr UINT kDpiChanged = 0x02E0;
+    editor.Post(kDpiChanged, MAKEWPARAM(192, 192), 0);
+    EXPECT_EQ(clientWidth(), 2 * kEditorWidth);
+    ViewRect size;
+    ASSERT_EQ(editor.View()->getSize(&size), kResultOk);
+    EXPECT_EQ(size.getHeight(), 2 * kEditorHeight);
+    ASSERT_TRUE(editor.Settle());
+
+    // Once the host gives a factor, it wins.
+    IPlugViewContentScaleSupport* scaling = nullptr;
+    ASSERT_EQ(editor.View()->queryInterface(IPlugViewContentScaleSupport::iid,
+                                            reinterpret_cast<void**>(&scaling)),
+              kResultOk);
+    ASSERT_EQ(scaling->setContentScaleFactor(1.0f), kResultTrue);
+    EXPECT_EQ(clientWidth(), kEditorWidth);
+    editor.Post(kDpiChanged, MAKEWPARAM(144, 144), 0);
+    EXPECT_EQ(clientWidth(), kEditorWidth);
+    scaling->release();
     ExpectShows(editor);
 }
 

@@ -44,6 +44,12 @@ void HostWindow::MoveTo(int x, int y) {
     PumpMessages();
 }
 
+void HostWindow::SizeTo(int width, int height) {
+    ::SetWindowPos(window, nullptr, 0, 0, width, height,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpMessages();
+}
+
 LRESULT CALLBACK HostWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* host = reinterpret_cast<HostWindow*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
     if (host != nullptr && (message == WM_KEYDOWN || message == WM_KEYUP)) {

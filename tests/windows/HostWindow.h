@@ -23,6 +23,7 @@ public:
 
     HWND Handle() const { return window; }
     void MoveTo(int x, int y);
+    void SizeTo(int width, int height);
     const std::vector<Key>& Keys() const { return keys; }
 
 private:

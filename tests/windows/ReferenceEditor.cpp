@@ -28,7 +28,7 @@ public:
 
 } // namespace
 
-std::vector<uint32_t> ReferenceEditorPixels(const std::vector<double>& normalized) {
+std::vector<uint32_t> ReferenceEditorPixels(const std::vector<double>& normalized, double scale) {
     ReferencePlug plug;
     for (int i = 0; i < plug.NParams() && i < static_cast<int>(normalized.size()); ++i) {
         plug.GetParam(i)->SetFromNormalized(normalized[static_cast<size_t>(i)]);
@@ -37,6 +37,7 @@ std::vector<uint32_t> ReferenceEditorPixels(const std::vector<double>& normalize
                                             kTidewellEditorFramesPerSecond);
     BuildTidewellEditor(*graphics, plug);
     plug.AttachEditor(graphics);
+    graphics->SetContentScale(scale);
     graphics->PaintAll();
     std::vector<uint32_t> pixels;
     const IPixelImage* screen = graphics->Screen();

@@ -3,6 +3,8 @@
 // reaches the host and what the window shows are checked against the editor drawn offscreen.
 #include "tests/x11/X11TestHost.h"
 
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+
 #include "editor/IGraphicsOffscreen.h"
 #include "product/TidewellEditor.h"
 #include "tests/editor/EditorTestSupport.h"
@@ -40,28 +42,39 @@ constexpr Point kReverbVolumeKnob{212, 52};
 constexpr Point kReverbDepthKnob{292, 52};
 constexpr Point kStereoWidthKnob{132, 52};
 constexpr Point kBackground{6, 126};
+// A root position outside every host window.
+constexpr Point kParkedPointer{2000, 1000};
 
 TestDisplay& Screen() {
     static TestDisplay display;
     return display;
 }
 
-// The editor drawn offscreen with the module's own pictures at these normalized values.
-ScreenPicture ReferencePicture(const std::vector<double>& normalized) {
+// The editor drawn offscreen with the module's own pictures at these normalized values, with
+// the pointer resting at hover (layout pixels) when given.
+ScreenPicture ReferencePicture(const std::vector<double>& normalized, double scale = 1.0,
+                               const Point* hover = nullptr) {
     RecordingPlug plug;
     auto* editor = new IGraphicsOffscreen(&plug, kEditorWidth, kEditorHeight, 25);
     BuildTidewellEditor(*editor, plug);
     plug.AttachEditor(editor);
+    editor->SetContentScale(scale);
     for (size_t i = 0; i < normalized.size(); ++i) {
         editor->SetParamFromPlugin(static_cast<int>(i), normalized[i], true);
     }
     editor->OpenWindow(nullptr);
     editor->Tick();
+    if (hover != nullptr) {
+        editor->OnMouseOver(editor->ToDevice(hover->x), editor->ToDevice(hover->y), IMouseState());
+        for (int tick = 0; tick < 100 && !editor->ValueReadout()->IsShown(); ++tick) {
+            editor->Tick();
+        }
+    }
     ScreenPicture picture;
-    picture.width = kEditorWidth;
-    picture.height = kEditorHeight;
-    for (int y = 0; y < kEditorHeight; ++y) {
-        for (int x = 0; x < kEditorWidth; ++x) {
+    picture.width = editor->DeviceWidth();
+    picture.height = editor->DeviceHeight();
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
             picture.pixels.push_back(editor->Screen()->Pixel(x, y) & 0xffffffu);
         }
     }
@@ -88,6 +101,7 @@ struct Session {
     IPlugView* view = nullptr;
     XWindow top = 0;
     int topY = 0;
+    double scale = 1.0; // the editor's, for the pictures and points below
 
     ~Session() {
         if (view != nullptr) {
@@ -117,9 +131,13 @@ struct Session {
     }
     // What the screen shows where the editor sits.
     ScreenPicture Picture() const {
-        return Screen().Read(Screen().Root(), 0, topY, kEditorWidth, kEditorHeight);
+        return Screen().Read(Screen().Root(), 0, topY, Scaled(kEditorWidth), Scaled(kEditorHeight));
     }
-    void Click(Point p, int button) const { Screen().Click(p.x, topY + p.y, button); }
+    int Scaled(int layout) const { return static_cast<int>(layout * scale + 0.5); }
+    // p is in layout pixels.
+    void Click(Point p, int button) const {
+        Screen().Click(Scaled(p.x), topY + Scaled(p.y), button);
+    }
     tresult Attach() const { return view->attached(reinterpret_cast<void*>(top), kPlatformType); }
 };
 
@@ -135,7 +153,8 @@ protected:
 
     // A session at height topY whose frame offers the run loop (or not) and whose host context
     // offers it too when contextLoop is set.
-    Session& Open(int topY, bool frameLoop = true, bool contextLoop = false, bool attach = true) {
+    Session& Open(int topY, bool frameLoop = true, bool contextLoop = false, bool attach = true,
+                  int hostScale = 1) {
         auto session = std::make_unique<Session>();
         session->context = contextLoop ? new RunLoopHostContext(loop) : new HostApplication("x11");
         std::string error;
@@ -144,7 +163,8 @@ protected:
         session->Controller()->setComponentHandler(session->handler);
         session->frame = new TestPlugFrame(frameLoop ? loop : nullptr);
         session->topY = topY;
-        session->top = Screen().CreateTopLevel(0, topY, kHostWidth, kHostHeight);
+        session->top =
+            Screen().CreateTopLevel(0, topY, kHostWidth * hostScale, kHostHeight * hostScale);
         session->view = session->Controller()->createView("editor");
         EXPECT_NE(session->view, nullptr);
         EXPECT_EQ(session->view->setFrame(session->frame), kResultOk);
@@ -160,12 +180,14 @@ protected:
     // the pictures differ.
     testing::AssertionResult WaitForPicture(const Session& session,
                                             const std::vector<double>& values) {
-        const ScreenPicture reference = ReferencePicture(values);
+        // The pointer leaves the editor, which then shows no value readout, as the reference.
+        Screen().MoveTo(kParkedPointer.x, kParkedPointer.y);
+        const ScreenPicture reference = ReferencePicture(values, session.scale);
         if (loop->RunUntil([&] { return DifferingPixels(session.Picture(), reference) == 0; })) {
             return testing::AssertionSuccess();
         }
         const ScreenPicture shown = session.Picture();
-        int left = kEditorWidth, top = kEditorHeight, right = -1, bottom = -1;
+        int left = shown.width, top = shown.height, right = -1, bottom = -1;
         for (int y = 0; y < shown.height; ++y) {
             for (int x = 0; x < shown.width; ++x) {
                 if (shown.At(x, y) != reference.At(x, y)) {
@@ -568,6 +590,122 @@ TEST_F(X11Editor, ParentDestroyedBeforeRemovedIsHarmless) {
     s.top = Screen().CreateTopLevel(0, 0, kHostWidth, kHostHeight);
     ASSERT_EQ(s.Attach(), kResultOk);
     ASSERT_TRUE(WaitForPicture(s, s.Values()));
+}
+
+// The embedding protocol's messages, as an XEmbed embedder sends them.
+constexpr long kXEmbedEmbeddedNotify = 0;
+constexpr long kXEmbedWindowActivate = 1;
+constexpr long kXEmbedWindowDeactivate = 2;
+constexpr long kXEmbedFocusIn = 4;
+constexpr long kXEmbedFocusOut = 5;
+
+TEST_F(X11Editor, WindowSpeaksXEmbedAndStillDrawsAndTakesInputAfterItsMessages) {
+    Session& s = Open(0);
+    ASSERT_TRUE(WaitForPicture(s, s.Values()));
+    const XWindow editor = Screen().Children(s.top).at(0);
+    EXPECT_EQ(Screen().Property32(editor, "_XEMBED_INFO"), (std::vector<long>{0, 0}))
+        << "version 0, not mapped by the embedder";
+
+    const long messages[][2] = {{kXEmbedEmbeddedNotify, 0},
+                                {kXEmbedWindowActivate, 0},
+                                {kXEmbedFocusIn, 1},
+                                {kXEmbedFocusOut, 0},
+                                {kXEmbedWindowDeactivate, 0}};
+    for (const auto& m : messages) {
+        Screen().SendXEmbed(editor, m[0], m[1], static_cast<long>(s.top), 0);
+    }
+    const int ticks = loop->TimerCalls();
+    ASSERT_TRUE(loop->RunUntil([&] { return loop->TimerCalls() >= ticks + 2; }));
+    ASSERT_TRUE(WaitForPicture(s, s.Values()));
+    s.Click({372, 52}, 1);
+    ASSERT_TRUE(WaitForCalls(s, Kind::kEndEdit, 1));
+    EXPECT_NEAR(s.Controller()->getParamNormalized(kReverbPitchId), 0.75, 1e-9);
+    ASSERT_TRUE(WaitForPicture(s, s.Values()));
+}
+
+// The display's resource database says 192 dpi while the test runs.
+class X11EditorAt192Dpi : public X11Editor {
+protected:
+    void SetUp() override {
+        X11Editor::SetUp();
+        Screen().SetResources("Xft.antialias:\t1\nXft.dpi:\t192\n");
+    }
+    void TearDown() override {
+        X11Editor::TearDown();
+        Screen().SetResources("");
+    }
+};
+
+TEST_F(X11EditorAt192Dpi, WindowOpensAtTwiceTheSizeShowingThe2xPictureAndGesturesKeepTheirValues) {
+    Session& s = Open(0, true, false, true, 2);
+    s.scale = 2.0;
+    const std::vector<XWindow> children = Screen().Children(s.top);
+    ASSERT_EQ(children.size(), 1u);
+    int x = -1, y = -1, width = 0, height = 0;
+    ASSERT_TRUE(Screen().Geometry(children[0], x, y, width, height));
+    EXPECT_EQ(width, 1330);
+    EXPECT_EQ(height, 280);
+    ASSERT_EQ(s.frame->resizes.size(), 1u) << "the host is asked for the new size";
+    EXPECT_EQ(s.frame->resizes[0].getWidth(), 1330);
+    EXPECT_EQ(s.frame->resizes[0].getHeight(), 280);
+    ViewRect size;
+    ASSERT_EQ(s.view->getSize(&size), kResultOk);
+    EXPECT_EQ(size.getWidth(), 1330);
+    ASSERT_TRUE(WaitForPicture(s, s.Values()));
+
+    // 20 window pixels up are 10 layout pixels: 10 / 256, as at scale 1.
+    const double start = s.Controller()->getParamNormalized(kMixId);
+    Screen().MoveTo(s.Scaled(kMixKnob.x), s.Scaled(kMixKnob.y));
+    Screen().Press(1);
+    Screen().MoveTo(s.Scaled(kMixKnob.x), s.Scaled(kMixKnob.y) - 20);
+    Screen().Release(1);
+    ASSERT_TRUE(WaitForCalls(s, Kind::kEndEdit, 1));
+    const std::vector<ComponentHandlerCall> calls = s.handler->Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1].kind, Kind::kPerformEdit);
+    EXPECT_NEAR(calls[1].value, start + 10.0 / 256.0, 1e-9);
+    s.Click({452, 52}, 1); // a switch, hit at its layout position
+    ASSERT_TRUE(WaitForCalls(s, Kind::kEndEdit, 2));
+    EXPECT_NEAR(s.Controller()->getParamNormalized(kReverbTimeId), 0.25, 1e-9);
+    ASSERT_TRUE(WaitForPicture(s, s.Values()));
+}
+
+TEST_F(X11Editor, ContentScaleWhileOpenResizesThroughTheFrameAndRepaints) {
+    Session& s = Open(0, true, false, true, 2);
+    ASSERT_TRUE(WaitForPicture(s, s.Values()));
+    IPlugViewContentScaleSupport* scaling = nullptr;
+    ASSERT_EQ(s.view->queryInterface(IPlugViewContentScaleSupport::iid,
+                                     reinterpret_cast<void**>(&scaling)),
+              kResultOk);
+    for (double factor : {2.0, 1.5, 1.0}) {
+        ASSERT_EQ(scaling->setContentScaleFactor(static_cast<float>(factor)), kResultTrue);
+        s.scale = factor;
+        ASSERT_FALSE(s.frame->resizes.empty());
+        EXPECT_EQ(s.frame->resizes.back().getWidth(), s.Scaled(kEditorWidth)) << factor;
+        EXPECT_EQ(s.frame->resizes.back().getHeight(), s.Scaled(kEditorHeight)) << factor;
+        Screen().Sync();
+        int x = -1, y = -1, width = 0, height = 0;
+        ASSERT_TRUE(loop->RunUntil([&] {
+            return Screen().Geometry(Screen().Children(s.top).at(0), x, y, width, height) &&
+                   width == s.Scaled(kEditorWidth);
+        }));
+        EXPECT_EQ(height, s.Scaled(kEditorHeight)) << factor;
+        ASSERT_TRUE(WaitForPicture(s, s.Values())) << factor;
+    }
+    EXPECT_EQ(s.frame->resizes.size(), 3u);
+    scaling->release();
+}
+
+TEST_F(X11Editor, RestingThePointerOnAKnobShowsItsReadoutUntilThePointerLeaves) {
+    Session& s = Open(0);
+    ASSERT_TRUE(WaitForPicture(s, s.Values()));
+    Screen().MoveTo(kReverbDepthKnob.x, kReverbDepthKnob.y);
+    const ScreenPicture hovered = ReferencePicture(s.Values(), 1.0, &kReverbDepthKnob);
+    ASSERT_GT(DifferingPixels(hovered, ReferencePicture(s.Values())), 0) << "a label shows";
+    EXPECT_TRUE(loop->RunUntil([&] { return DifferingPixels(s.Picture(), hovered) == 0; }))
+        << DifferingPixels(s.Picture(), hovered) << " pixels differ";
+    EXPECT_EQ(s.handler->Calls().size(), 0u) << "hovering sends nothing";
+    ASSERT_TRUE(WaitForPicture(s, s.Values())) << "gone once the pointer left";
 }
 
 } // namespace

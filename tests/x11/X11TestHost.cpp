@@ -1,8 +1,11 @@
 #include "tests/x11/X11TestHost.h"
 
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+
 #include "editor/IPixelImage.h"
 #include "tools/snapshot/PngWriter.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -18,6 +21,7 @@ using namespace Steinberg;
 namespace Steinberg {
 DEF_CLASS_IID(IPlugView)
 DEF_CLASS_IID(IPlugFrame)
+DEF_CLASS_IID(IPlugViewContentScaleSupport)
 namespace Linux {
 DEF_CLASS_IID(IEventHandler)
 DEF_CLASS_IID(ITimerHandler)
@@ -193,7 +197,11 @@ uint32 PLUGIN_API TestPlugFrame::release() {
 }
 
 tresult PLUGIN_API TestPlugFrame::resizeView(IPlugView* view, ViewRect* newSize) {
-    return view != nullptr ? view->onSize(newSize) : kInvalidArgument;
+    if (view == nullptr || newSize == nullptr) {
+        return kInvalidArgument;
+    }
+    resizes.push_back(*newSize);
+    return view->onSize(newSize);
 }
 
 tresult PLUGIN_API RunLoopHostContext::queryInterface(const TUID iid, void** obj) {
@@ -352,6 +360,51 @@ XWindow TestDisplay::Focus() {
 }
 
 void TestDisplay::Sync() {
+    XSync(display, False);
+}
+
+void TestDisplay::SetResources(const std::string& text) {
+    if (text.empty()) {
+        XDeleteProperty(display, Root(), XA_RESOURCE_MANAGER);
+    } else {
+        XChangeProperty(display, Root(), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text.data()),
+                        static_cast<int>(text.size()));
+    }
+    XSync(display, False);
+}
+
+std::vector<long> TestDisplay::Property32(XWindow window, const char* name) {
+    const Atom atom = XInternAtom(display, name, False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> items;
+    if (XGetWindowProperty(display, window, atom, 0, 16, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) == Success &&
+        format == 32 && data != nullptr) {
+        const long* values = reinterpret_cast<const long*>(data);
+        items.assign(values, values + count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return items;
+}
+
+void TestDisplay::SendXEmbed(XWindow window, long message, long detail, long data1, long data2) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_XEMBED", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = message;
+    event.xclient.data.l[2] = detail;
+    event.xclient.data.l[3] = data1;
+    event.xclient.data.l[4] = data2;
+    XSendEvent(display, window, False, NoEventMask, &event);
     XSync(display, False);
 }
 

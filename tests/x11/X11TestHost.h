@@ -74,6 +74,9 @@ private:
 class TestPlugFrame : public Steinberg::IPlugFrame {
 public:
     explicit TestPlugFrame(TestRunLoop* loop) : runLoop(loop) {}
+
+    // The sizes the view asked for, in order.
+    std::vector<Steinberg::ViewRect> resizes;
     virtual ~TestPlugFrame() = default;
 
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
@@ -143,6 +146,13 @@ public:
     };
     std::vector<KeyArrival> TakeKeyEvents(XWindow window);
     void Sync();
+
+    // The root window's resource database text (RESOURCE_MANAGER); empty removes it.
+    void SetResources(const std::string& text);
+    // A property of 32-bit items, empty when the window lacks it.
+    std::vector<long> Property32(XWindow window, const char* name);
+    // An XEmbed message to window, as an embedder sends it.
+    void SendXEmbed(XWindow window, long message, long detail, long data1, long data2);
 
 private:
     _XDisplay* display = nullptr;

@@ -23,7 +23,7 @@ cleanup() {
 trap cleanup EXIT
 
 # shellcheck disable=SC2086 # the extra options are words
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp $extra 3>"$work/display" \
+Xvfb -displayfd 3 -screen 0 2048x1024x24 -nolisten tcp $extra 3>"$work/display" \
     >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 

@@ -6,7 +6,9 @@ Needs the Debian packages python3-pil and fonts-dejavu-core:
 Run by hand from anywhere (the build does not run it):
     /usr/bin/python3 tools/images/make_strips.py [output folder]
 The output folder defaults to resources/img/ of this checkout. Every strip is
-an 8-bit RGBA PNG with straight alpha, frames stacked top to bottom.
+an 8-bit RGBA PNG with straight alpha, frames stacked top to bottom. Each is
+drawn twice: at its own size (NAME.png) and at twice the size for displays
+scaled 2x and more (NAME@2x.png), every length and font size doubled.
 """
 
 import math
@@ -18,7 +20,11 @@ from PIL import Image, ImageDraw, ImageFont
 FONT_DIR = "/usr/share/fonts/truetype/dejavu"
 FONT_REGULAR = os.path.join(FONT_DIR, "DejaVuSans.ttf")
 FONT_BOLD = os.path.join(FONT_DIR, "DejaVuSans-Bold.ttf")
+FONT_MONO = os.path.join(FONT_DIR, "DejaVuSansMono-Bold.ttf")
 
+# Every length below is given at 1x and multiplied by S, the scale of the set
+# being drawn (main sets it for each set).
+S = 1
 FRAME = 64
 SUPERSAMPLE = 8  # shapes are drawn this much larger, then box-filtered down
 
@@ -51,7 +57,12 @@ SQUARE_RADIUS = 8
 
 
 def font(path, size):
-    return ImageFont.truetype(path, size)
+    return ImageFont.truetype(path, size * S)
+
+
+def px(length):
+    """A length of the 1x set in the set being drawn."""
+    return length * S
 
 
 def coverage(size, draw_fn):
@@ -125,8 +136,9 @@ def vertical_gradient(size, top, bottom):
 
 def shaded(base, mask, inset_top, inset_bottom):
     """Fills mask with the shared body gradient between the two rows."""
-    grad = vertical_gradient((FRAME, inset_bottom - inset_top), BODY_TOP, BODY_BOTTOM)
-    full = Image.new("RGBA", (FRAME, FRAME), BODY_BOTTOM + (255,))
+    f = px(FRAME)
+    grad = vertical_gradient((f, inset_bottom - inset_top), BODY_TOP, BODY_BOTTOM)
+    full = Image.new("RGBA", (f, f), BODY_BOTTOM + (255,))
     full.paste(grad, (0, inset_top))
     full.putalpha(mask)
     base.alpha_composite(full)
@@ -134,28 +146,32 @@ def shaded(base, mask, inset_top, inset_bottom):
 
 def knob_frame(value):
     """Frame `value` (0..100) of the knob: track, value arc, body, pointer, number."""
-    frame = Image.new("RGBA", (FRAME, FRAME), (0, 0, 0, 0))
-    c = FRAME / 2.0
-    size = (FRAME, FRAME)
+    f = px(FRAME)
+    frame = Image.new("RGBA", (f, f), (0, 0, 0, 0))
+    c = f / 2.0
+    size = (f, f)
     sweep = ARC_SWEEP * value / 100.0
+    track_outer, track_width = px(TRACK_OUTER), px(TRACK_WIDTH)
+    body_radius = px(BODY_RADIUS)
 
-    paint(frame, TRACK, arc_mask(size, c, c, TRACK_OUTER, TRACK_WIDTH, ARC_START, ARC_SWEEP))
+    paint(frame, TRACK, arc_mask(size, c, c, track_outer, track_width, ARC_START, ARC_SWEEP))
     if value > 0:
-        paint(frame, ACCENT, arc_mask(size, c, c, TRACK_OUTER, TRACK_WIDTH, ARC_START, sweep))
+        paint(frame, ACCENT, arc_mask(size, c, c, track_outer, track_width, ARC_START, sweep))
 
-    rim = coverage(size, lambda d, s: circle(d, s, c, c, BODY_RADIUS))
+    rim = coverage(size, lambda d, s: circle(d, s, c, c, body_radius))
     paint(frame, BODY_RIM, rim)
-    body = coverage(size, lambda d, s: circle(d, s, c, c, BODY_RADIUS - 1.0))
-    shaded(frame, body, int(c - BODY_RADIUS), int(c + BODY_RADIUS))
+    body = coverage(size, lambda d, s: circle(d, s, c, c, body_radius - px(1.0)))
+    shaded(frame, body, int(c - body_radius), int(c + body_radius))
 
     angle = ARC_START + sweep
+    pointer_width = px(POINTER_WIDTH)
 
     def pointer(draw, s):
-        x0, y0 = polar(c, c, POINTER_INNER, angle)
-        x1, y1 = polar(c, c, POINTER_OUTER, angle)
-        draw.line((x0 * s, y0 * s, x1 * s, y1 * s), fill=255, width=int(round(POINTER_WIDTH * s)))
-        circle(draw, s, x0, y0, POINTER_WIDTH / 2.0)
-        circle(draw, s, x1, y1, POINTER_WIDTH / 2.0)
+        x0, y0 = polar(c, c, px(POINTER_INNER), angle)
+        x1, y1 = polar(c, c, px(POINTER_OUTER), angle)
+        draw.line((x0 * s, y0 * s, x1 * s, y1 * s), fill=255, width=int(round(pointer_width * s)))
+        circle(draw, s, x0, y0, pointer_width / 2.0)
+        circle(draw, s, x1, y1, pointer_width / 2.0)
 
     paint(frame, LIGHT, coverage(size, pointer))
     paint_text_centred(frame, str(value), font(FONT_BOLD, 14), LIGHT, c, c)
@@ -164,30 +180,33 @@ def knob_frame(value):
 
 def square_base():
     """An opaque frame: the dark rounded square on the panel's white."""
-    frame = Image.new("RGBA", (FRAME, FRAME), PANEL + (255,))
-    lo, hi = SQUARE_INSET, FRAME - SQUARE_INSET
+    f = px(FRAME)
+    frame = Image.new("RGBA", (f, f), PANEL + (255,))
+    lo, hi = px(SQUARE_INSET), f - px(SQUARE_INSET)
+    radius, rim = px(SQUARE_RADIUS), px(1)
 
     def outer(draw, s):
-        draw.rounded_rectangle((lo * s, lo * s, hi * s - 1, hi * s - 1), radius=SQUARE_RADIUS * s, fill=255)
+        draw.rounded_rectangle((lo * s, lo * s, hi * s - 1, hi * s - 1), radius=radius * s, fill=255)
 
     def inner(draw, s):
         draw.rounded_rectangle(
-            ((lo + 1) * s, (lo + 1) * s, (hi - 1) * s - 1, (hi - 1) * s - 1), radius=(SQUARE_RADIUS - 1) * s, fill=255
+            ((lo + rim) * s, (lo + rim) * s, (hi - rim) * s - 1, (hi - rim) * s - 1), radius=(radius - rim) * s, fill=255
         )
 
-    paint(frame, BODY_RIM, coverage((FRAME, FRAME), outer))
-    shaded(frame, coverage((FRAME, FRAME), inner), lo, hi)
+    paint(frame, BODY_RIM, coverage((f, f), outer))
+    shaded(frame, coverage((f, f), inner), lo, hi)
     return frame
 
 
 def pips(frame, count, active):
     """A row of small dots under the label: one per state, the current one lit."""
-    spacing = 8.0
-    y = 49.0
-    x0 = FRAME / 2.0 - spacing * (count - 1) / 2.0
+    f = px(FRAME)
+    spacing = px(8.0)
+    y = px(49.0)
+    x0 = f / 2.0 - spacing * (count - 1) / 2.0
     for i in range(count):
         x = x0 + spacing * i
-        mask = coverage((FRAME, FRAME), lambda d, s, x=x: circle(d, s, x, y, 2.2))
+        mask = coverage((f, f), lambda d, s, x=x: circle(d, s, x, y, px(2.2)))
         paint(frame, ACCENT if i == active else PIP_OFF, mask)
     frame.putalpha(255)  # the squares are opaque everywhere
     return frame
@@ -195,14 +214,15 @@ def pips(frame, count, active):
 
 def switch_frame(label, index, count, size):
     frame = square_base()
-    paint_text_centred(frame, label, font(FONT_BOLD, size), LIGHT, FRAME / 2.0, 28.0)
+    paint_text_centred(frame, label, font(FONT_BOLD, size), LIGHT, px(FRAME) / 2.0, px(28.0))
     return pips(frame, count, index)
 
 
 def strip(frames):
-    out = Image.new("RGBA", (FRAME, FRAME * len(frames)), (0, 0, 0, 0))
+    w, h = frames[0].size
+    out = Image.new("RGBA", (w, h * len(frames)), (0, 0, 0, 0))
     for i, f in enumerate(frames):
-        out.paste(f, (0, FRAME * i))
+        out.paste(f, (0, h * i))
     return out
 
 
@@ -225,22 +245,59 @@ ROW_LEFT, ROW_RIGHT = 20, 644  # left edge of the first control, right edge of t
 
 
 def background():
-    img = Image.new("RGBA", (927, 475), PANEL + (255,))
+    img = Image.new("RGBA", (px(927), px(475)), PANEL + (255,))
     draw = ImageDraw.Draw(img)
     bold = font(FONT_BOLD, 13)
     small = font(FONT_REGULAR, 10)
     for x, caption, sub in CAPTIONS:
-        cx = x + FRAME / 2.0
-        draw.text((cx, 103), caption, font=bold, fill=CAPTION, anchor="ms")
+        cx = px(x + FRAME / 2.0)
+        draw.text((cx, px(103)), caption, font=bold, fill=CAPTION, anchor="ms")
         if sub:
-            draw.text((cx, 114), sub, font=small, fill=CAPTION_SOFT, anchor="ms")
+            draw.text((cx, px(114)), sub, font=small, fill=CAPTION_SOFT, anchor="ms")
 
-    draw.line((ROW_LEFT, 119, ROW_RIGHT, 119), fill=RULE, width=1)
+    # The rule is S rows thick, from row 119 of the 1x set.
+    draw.rectangle((px(ROW_LEFT), px(119), px(ROW_RIGHT), px(120) - 1), fill=RULE)
     foot = font(FONT_REGULAR, 10)
-    draw.text((ROW_LEFT, 132), "Version: 0.3", font=foot, fill=CAPTION_SOFT, anchor="ls")
-    draw.text((PANEL_W / 2.0, 132), "Tidewell", font=font(FONT_BOLD, 12), fill=ACCENT, anchor="ms")
-    draw.text((ROW_RIGHT, 132), "quenmark.example/tidewell", font=foot, fill=CAPTION_SOFT, anchor="rs")
+    draw.text((px(ROW_LEFT), px(132)), "Version: 0.3", font=foot, fill=CAPTION_SOFT, anchor="ls")
+    draw.text((px(PANEL_W / 2.0), px(132)), "Tidewell", font=font(FONT_BOLD, 12), fill=ACCENT, anchor="ms")
+    draw.text((px(ROW_RIGHT), px(132)), "quenmark.example/tidewell", font=foot, fill=CAPTION_SOFT, anchor="rs")
     return img
+
+
+# The value readout's glyph strip: frames of one cell each, the label's rounded
+# left and right ends first, then the printable ASCII characters from space to
+# tilde in a monospaced face, light on the readout's dark ground.
+GLYPH_W, GLYPH_H = 7, 16
+GLYPH_FIRST, GLYPH_LAST = 32, 126
+GLYPH_RADIUS = 4
+
+
+def glyph_cap(left):
+    w, h = px(GLYPH_W), px(GLYPH_H)
+    r = px(GLYPH_RADIUS)
+    cell = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+
+    def shape(draw, s):
+        # A rounded box twice the cell wide, of which the cell shows one end.
+        x0 = 0 if left else -w
+        draw.rounded_rectangle((x0 * s, 0, (x0 + 2 * w) * s - 1, h * s - 1), radius=r * s, fill=255)
+
+    paint(cell, BODY_BOTTOM, coverage((w, h), shape))
+    return cell
+
+
+def glyph_cell(code):
+    w, h = px(GLYPH_W), px(GLYPH_H)
+    cell = Image.new("RGBA", (w, h), BODY_BOTTOM + (255,))
+    draw = ImageDraw.Draw(cell)
+    draw.text((w / 2.0, px(12)), chr(code), font=font(FONT_MONO, 11), fill=LIGHT, anchor="ms")
+    return cell
+
+
+def glyphs():
+    cells = [glyph_cap(True), glyph_cap(False)]
+    cells += [glyph_cell(code) for code in range(GLYPH_FIRST, GLYPH_LAST + 1)]
+    return strip(cells)
 
 
 def save(img, folder, name):
@@ -254,12 +311,15 @@ def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "resources", "img")
     folder = os.path.normpath(folder)
     os.makedirs(folder, exist_ok=True)
-    save(background(), folder, "background.png")
-    save(strip([knob_frame(k) for k in range(101)]), folder, "vol.png")
-    save(switch_strip(["0", "1", "2", "3", "4"], 26), folder, "pitch.png")
-    save(switch_strip(["Mono", "Stereo"], 12), folder, "mono.png")
-    save(switch_strip(["OFF", "ON"], 16), folder, "onoff.png")
-    save(switch_strip(["0", "1", "2"], 26), folder, "zeroonetwo.png")
+    global S
+    for S, suffix in ((1, ""), (2, "@2x")):
+        save(background(), folder, "background%s.png" % suffix)
+        save(strip([knob_frame(k) for k in range(101)]), folder, "vol%s.png" % suffix)
+        save(switch_strip(["0", "1", "2", "3", "4"], 26), folder, "pitch%s.png" % suffix)
+        save(switch_strip(["Mono", "Stereo"], 12), folder, "mono%s.png" % suffix)
+        save(switch_strip(["OFF", "ON"], 16), folder, "onoff%s.png" % suffix)
+        save(switch_strip(["0", "1", "2"], 26), folder, "zeroonetwo%s.png" % suffix)
+        save(glyphs(), folder, "glyphs%s.png" % suffix)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
 // Draws Tidewell's editor for a set of parameter values without a window system and writes the
-// 665 x 140 picture as PNG.
+// picture as PNG: 665 x 140 at scale 1, round(665 s) x round(140 s) at scale s.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -18,9 +18,48 @@ namespace tidewell {
 namespace {
 
 void PrintUsage(FILE* to) {
-    std::fprintf(to, "usage: tidewell-snapshot [--param NAME=VALUE]... OUTPUT.png\n"
-                     "Draws the editor at the parameters' defaults, or at the plain values given\n"
-                     "(for example --param \"Mix=45\" --param \"Reverb Pitch=3\").\n");
+    std::fprintf(to,
+                 "usage: tidewell-snapshot [--scale S] [--readout NAME] [--param NAME=VALUE]...\n"
+                 "                         OUTPUT.png\n"
+                 "Draws the editor at the parameters' defaults, or at the plain values given\n"
+                 "(for example --param \"Mix=45\" --param \"Reverb Pitch=3\"), at the display\n"
+                 "scale S (1 to 4, default 1), with the value readout of the parameter NAME\n"
+                 "shown as when the pointer rests on its control.\n");
+}
+
+// The scale from its text; false with a message when it is not one the editor draws at.
+bool ReadScale(const char* text, double& scale) {
+    char* end = nullptr;
+    errno = 0;
+    scale = std::strtod(text, &end);
+    if (end == text || *end != '\0' || errno != 0 || !(scale >= IGraphics::kMinScale) ||
+        !(scale <= IGraphics::kMaxScale)) {
+        std::fprintf(stderr,
+                     "tidewell-snapshot: the scale must be a number from 1 to 4, got '%s'\n", text);
+        return false;
+    }
+    return true;
+}
+
+// Rests the pointer on the control of the named parameter until its readout shows; false with a
+// message when no control has that parameter.
+bool ShowReadout(IGraphicsOffscreen& editor, Tidewell& effect, const char* name) {
+    for (int i = 0; i < editor.NControls(); ++i) {
+        const IControl* control = editor.GetControl(i);
+        const IParamRecord* param = effect.GetParam(control->ParamIndex());
+        if (param == nullptr || std::strcmp(param->Name(), name) != 0) {
+            continue;
+        }
+        const IBounds& r = control->Rect();
+        editor.OnMouseOver(editor.ToDevice((r.left + r.right) / 2),
+                           editor.ToDevice((r.top + r.bottom) / 2), IMouseState());
+        for (int tick = 0; tick < 100 && !editor.ValueReadout()->IsShown(); ++tick) {
+            editor.Tick();
+        }
+        return true;
+    }
+    std::fprintf(stderr, "tidewell-snapshot: no control for a parameter named '%s'\n", name);
+    return false;
 }
 
 // Sets a parameter from "NAME=VALUE"; false with a message when the text is not usable.
@@ -69,6 +108,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const char* output = nullptr;
+    const char* readout = nullptr;
+    double scale = 1.0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             PrintUsage(stdout);
@@ -80,6 +121,16 @@ int main(int argc, char** argv) {
                 return 2;
             }
             if (!ApplyParameter(*effect, argv[++i])) {
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--scale") == 0 || std::strcmp(argv[i], "--readout") == 0) {
+            if (i + 1 >= argc) {
+                PrintUsage(stderr);
+                return 2;
+            }
+            if (argv[i][2] == 'r') {
+                readout = argv[++i];
+            } else if (!ReadScale(argv[++i], scale)) {
                 return 2;
             }
         } else if (output == nullptr && argv[i][0] != '-') {
@@ -101,7 +152,11 @@ int main(int argc, char** argv) {
         editor.SetControlsFromPlugin(i, effect->GetParam(i)->CurrentNormalized());
     }
     editor.PrepareSurface();
+    editor.SetContentScale(scale);
     editor.OpenWindow(nullptr);
+    if (readout != nullptr && !ShowReadout(editor, *effect, readout)) {
+        return 2;
+    }
     if (!editor.PaintAll() || editor.Screen() == nullptr) {
         std::fprintf(stderr, "tidewell-snapshot: the editor could not be drawn\n");
         return 1;
