@@ -2,11 +2,38 @@
 
 #include "lv2/Lv2Features.h"
 
+#include <lv2/atom/atom.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
+
 #include <cstdint>
 #include <cstring>
 #include <new>
 
 namespace tidewell {
+
+namespace {
+
+// The display scale the host asks for (ui:scaleFactor among its options), 0 when it names none.
+double HostScaleFactor(const LV2_Feature* const* features) {
+    const auto* map = static_cast<const LV2_URID_Map*>(FindLv2Feature(features, LV2_URID__map));
+    const auto* options =
+        static_cast<const LV2_Options_Option*>(FindLv2Feature(features, LV2_OPTIONS__options));
+    if (map == nullptr || options == nullptr) {
+        return 0.0;
+    }
+    const LV2_URID scale = map->map(map->handle, LV2_UI__scaleFactor);
+    const LV2_URID floatType = map->map(map->handle, LV2_ATOM__Float);
+    for (const LV2_Options_Option* o = options; o->key != 0; ++o) {
+        if (o->key == scale && o->type == floatType && o->size == sizeof(float) &&
+            o->value != nullptr) {
+            return *static_cast<const float*>(o->value);
+        }
+    }
+    return 0.0;
+}
+
+} // namespace
 
 Lv2Ui* Lv2Ui::Create(const Lv2PluginClass& plugin, const char* pluginUri,
                      LV2UI_Write_Function write, LV2UI_Controller controller,
@@ -30,6 +57,11 @@ Lv2Ui* Lv2Ui::Create(const Lv2PluginClass& plugin, const char* pluginUri,
         new (std::nothrow) Lv2Ui(std::move(plug), layout->inputs, write, controller, resize));
     if (!ui) {
         return nullptr;
+    }
+    // A factor the editor does not draw at leaves it at the display's own scale.
+    const double scale = HostScaleFactor(features);
+    if (scale > 0.0) {
+        ui->mEditor->SetContentScale(scale);
     }
     ui->mEditor->SetEventLoop(&ui->mLoop);
     void* window = ui->mEditor->OpenWindow(parent);

@@ -16,7 +16,8 @@ namespace tidewell {
 // plug-in only through the control ports: the editor runs on an instance of its own, whose
 // values follow the port events, and each idle call sends the values the editor changed to the
 // host as port writes. The window's timer and display events run in the host's idle calls; a
-// change of the editor's size goes to the host as a resize request.
+// change of the editor's size (its display scale: the host's ui:scaleFactor option, or else the
+// display's own) goes to the host as a resize request.
 // Threads: the host's UI thread only.
 class Lv2Ui {
 public:

@@ -6,6 +6,8 @@
 #include "tests/x11/X11TestHost.h"
 
 #include <gtest/gtest.h>
+#include <lv2/atom/atom.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 
 #include <dlfcn.h>
@@ -57,7 +59,9 @@ ScreenPicture Vst3Snapshot() {
 // window, the resize feature and the port writes it records.
 class UiSession {
 public:
-    UiSession(Lv2TestWorld& world, XWindow parent, const char* pluginUri) {
+    // A scale above 0 is offered as the host's ui:scaleFactor option.
+    UiSession(Lv2TestWorld& world, XWindow parent, const char* pluginUri, float scale = 0.0f)
+        : scaleFactor(scale) {
         LilvUIs* uis = lilv_plugin_get_uis(world.Plugin());
         LilvNode* x11 = lilv_new_uri(world.World(), LV2_UI__X11UI);
         LILV_FOREACH(uis, i, uis) {
@@ -84,8 +88,15 @@ public:
         resize = {this, Resize};
         const LV2_Feature parentFeature = {LV2_UI__parent, reinterpret_cast<void*>(parent)};
         const LV2_Feature resizeFeature = {LV2_UI__resize, &resize};
+        options[0] = {LV2_OPTIONS_INSTANCE,
+                      0,
+                      world.Urid(LV2_UI__scaleFactor),
+                      sizeof(float),
+                      world.Urid(LV2_ATOM__Float),
+                      &scaleFactor};
+        const LV2_Feature optionsFeature = {LV2_OPTIONS__options, options};
         const LV2_Feature* features[] = {&parentFeature, &resizeFeature, world.Features()[0],
-                                         nullptr};
+                                         scale > 0.0f ? &optionsFeature : nullptr, nullptr};
         handle = descriptor->instantiate(descriptor, pluginUri, TIDEWELL_TEST_LV2_BUNDLE, Write,
                                          this, &widget, features);
         idle = static_cast<const LV2UI_Idle_Interface*>(
@@ -140,6 +151,8 @@ private:
     LV2UI_Handle handle = nullptr;
     const LV2UI_Idle_Interface* idle = nullptr;
     LV2UI_Resize resize{};
+    float scaleFactor;
+    LV2_Options_Option options[2] = {};
 };
 
 class Lv2Ui : public testing::Test {
@@ -184,6 +197,18 @@ TEST_F(Lv2Ui, EmbedsInTheParentAtItsSizeAndShowsTheVst3EditorsPixels) {
     EXPECT_EQ(session->sizes[0], std::make_pair(kEditorWidth, kEditorHeight));
     EXPECT_TRUE(session->IdleUntil([&] { return Shows(snapshot); }));
     EXPECT_TRUE(session->writes.empty()) << "showing writes no port";
+}
+
+TEST_F(Lv2Ui, TheHostsScaleFactorSizesTheWindowAndTheResizeRequest) {
+    session.reset();
+    UiSession scaled(world, top, TIDEWELL_TEST_LV2_URI, 2.0f);
+    ASSERT_TRUE(scaled.IsOpen());
+    ASSERT_FALSE(scaled.sizes.empty());
+    EXPECT_EQ(scaled.sizes.back(), std::make_pair(2 * kEditorWidth, 2 * kEditorHeight));
+    int x = -1, y = -1, width = 0, height = 0;
+    ASSERT_TRUE(Screen().Geometry(reinterpret_cast<XWindow>(scaled.widget), x, y, width, height));
+    EXPECT_EQ(width, 2 * kEditorWidth);
+    EXPECT_EQ(height, 2 * kEditorHeight);
 }
 
 TEST_F(Lv2Ui, FollowsThePortsAndADragWritesTheControlPort) {

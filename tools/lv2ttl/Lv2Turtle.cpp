@@ -16,6 +16,7 @@ namespace {
 constexpr char kPrefixes[] = "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
                              "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
                              "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                             "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
                              "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                              "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
                              "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
@@ -175,7 +176,8 @@ bool WritePluginTurtle(const IPlugBase& plug, const Lv2PluginClass& plugin, std:
     }
     out += "<" + std::string(plugin.uiUri) + ">\n    a ui:X11UI ;\n" +
            "    lv2:requiredFeature ui:parent , ui:idleInterface ;\n" +
-           "    lv2:optionalFeature ui:resize , ui:noUserResize ;\n" +
+           "    lv2:optionalFeature ui:resize , ui:noUserResize , urid:map , opts:options ;\n" +
+           "    opts:supportedOption ui:scaleFactor ;\n" +
            "    lv2:extensionData ui:idleInterface .\n";
     return true;
 }
