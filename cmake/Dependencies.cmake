@@ -8,6 +8,11 @@ target_include_directories(kissfft_header SYSTEM INTERFACE ${KISSFFT_INCLUDE_DIR
 find_package(PkgConfig REQUIRED)
 if(NOT WIN32)
     pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+    # The LV2 headers for the LV2 adapter; lilv to host the built bundle in the tests.
+    pkg_check_modules(LV2 REQUIRED IMPORTED_TARGET lv2)
+    if(TIDEWELL_BUILD_TESTS)
+        pkg_check_modules(LILV REQUIRED IMPORTED_TARGET lilv-0)
+    endif()
 endif()
 
 if(TIDEWELL_BUILD_TESTS)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Tidewell in Release, installs the plug-in into ~/.vst3 and renders
-# a demo through the installed bundle with tidewell-render, as a host would load it.
+# Sets up the machine, builds Tidewell in Release, installs the plug-in into ~/.vst3 and ~/.lv2
+# and renders a demo through the installed VST3 bundle with tidewell-render, as a host would
+# load it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
@@ -8,14 +9,16 @@ bash "$root/scripts/setup.sh"
 build="$root/build/release"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$(nproc)" \
-    --target Tidewell tidewell_factory_presets tidewell-render tidewell-demo-signal
+    --target Tidewell Tidewell_lv2 tidewell_factory_presets tidewell-render tidewell-demo-signal
 cmake --install "$build"
 
 bundle="$HOME/.vst3/Tidewell.vst3"
-if [ ! -d "$bundle" ]; then
-    echo "demo.sh: the installed bundle $bundle is missing" >&2
-    exit 1
-fi
+for installed in "$bundle" "$HOME/.lv2/Tidewell.lv2"; do
+    if [ ! -d "$installed" ]; then
+        echo "demo.sh: the installed bundle $installed is missing" >&2
+        exit 1
+    fi
+done
 
 out="$root/out"
 mkdir -p "$out"

@@ -1,5 +1,6 @@
 #include "vst3/IPlugVST3.h"
 
+#include "plugin/FlushSubnormals.h"
 #include "plugin/SafeConvert.h"
 #include "vst3/HostNormalized.h"
 #include "vst3/SpeakerArrangements.h"
@@ -13,10 +14,6 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <xmmintrin.h>
-#endif
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -95,31 +92,6 @@ uint32 PLUGIN_API IPlugVST3::getLatencySamples() {
 uint32 PLUGIN_API IPlugVST3::getTailSamples() {
     return GetTail() > 0 ? static_cast<uint32>(GetTail()) : kNoTail;
 }
-
-namespace {
-
-// For the duration of a processing call: subnormal results flush to zero and subnormal operands
-// count as zero, so a tail decaying into subnormal numbers costs no more than sound does (on
-// many processors each subnormal operation is many times slower). Values below about 2.2e-308
-// thus become 0. The caller's mode is restored on the way out.
-class FlushSubnormals {
-public:
-#if defined(__SSE2__) || defined(_M_X64)
-    FlushSubnormals() : saved(_mm_getcsr()) {
-        _mm_setcsr(saved | kFlushToZero | kDenormalsAreZero);
-    }
-    ~FlushSubnormals() {
-        _mm_setcsr(saved);
-    }
-
-private:
-    static constexpr unsigned kFlushToZero = 0x8000;
-    static constexpr unsigned kDenormalsAreZero = 0x0040;
-    unsigned saved;
-#endif
-};
-
-} // namespace
 
 tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
     IPlugLockGuard lock(*this);

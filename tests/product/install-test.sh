@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# cmake --install of a built tree puts the bundle into ~/.vst3 without a prefix and into
-# <prefix>/lib/vst3 with one (below DESTDIR when set), and the uninstall script removes it
-# again, leaving the VST3 folder. Runs in a temporary home and prefix; the build's own install records are kept.
+# cmake --install of a built tree puts the bundles into ~/.vst3 and ~/.lv2 without a prefix and
+# into <prefix>/lib/vst3 and <prefix>/lib/lv2 with one (below DESTDIR when set), and the
+# uninstall script removes them again, leaving the VST3 and LV2 folders. Runs in a temporary home and prefix; the build's own install records are kept.
 #   bash install-test.sh BUILD_DIR UNINSTALL_SCRIPT
 set -euo pipefail
 build="$1"
@@ -29,24 +29,33 @@ remove() {
         -DTIDEWELL_INSTALL_RECORD="$build/install_vst3_dir.txt" -P "$uninstall" >/dev/null
 }
 module=Tidewell.vst3/Contents/x86_64-linux/Tidewell.so
+lv2_module=Tidewell.lv2/Tidewell.so
 snapshot="$(cd "$build/Tidewell.vst3" && ls Contents/Resources/Snapshots/*_snapshot.png)"
 
 HOME="$work/home" cmake --install "$build" >/dev/null
 [ -f "$work/home/.vst3/$module" ] || fail "no prefix: the bundle is not in ~/.vst3"
 [ -f "$work/home/.vst3/Tidewell.vst3/$snapshot" ] || fail "no prefix: the snapshot is missing"
+[ -f "$work/home/.lv2/$lv2_module" ] || fail "no prefix: the LV2 bundle is not in ~/.lv2"
 HOME="$work/home" remove
 [ ! -e "$work/home/.vst3/Tidewell.vst3" ] || fail "uninstall left the bundle in ~/.vst3"
 [ -d "$work/home/.vst3" ] || fail "uninstall removed the VST3 folder itself"
+[ ! -e "$work/home/.lv2/Tidewell.lv2" ] || fail "uninstall left the LV2 bundle in ~/.lv2"
+[ -d "$work/home/.lv2" ] || fail "uninstall removed the LV2 folder itself"
 
 HOME="$work/home" cmake --install "$build" --prefix "$work/prefix" >/dev/null
 [ -f "$work/prefix/lib/vst3/$module" ] || fail "--prefix: the bundle is not in <prefix>/lib/vst3"
 [ ! -e "$work/home/.vst3/Tidewell.vst3" ] || fail "--prefix: the bundle went to ~/.vst3 as well"
+[ -f "$work/prefix/lib/lv2/$lv2_module" ] || fail "--prefix: the LV2 bundle is not in <prefix>/lib/lv2"
+[ ! -e "$work/home/.lv2/Tidewell.lv2" ] || fail "--prefix: the LV2 bundle went to ~/.lv2 as well"
 remove
 [ ! -e "$work/prefix/lib/vst3/Tidewell.vst3" ] || fail "uninstall left the bundle in the prefix"
+[ ! -e "$work/prefix/lib/lv2/Tidewell.lv2" ] || fail "uninstall left the LV2 bundle in the prefix"
 [ -d "$work/prefix/lib/vst3" ] || fail "uninstall removed the VST3 folder itself"
 
 DESTDIR="$work/stage" HOME="$work/home" cmake --install "$build" --prefix /usr >/dev/null
 [ -f "$work/stage/usr/lib/vst3/$module" ] || fail "DESTDIR and --prefix /usr: not in usr/lib/vst3"
+[ -f "$work/stage/usr/lib/lv2/$lv2_module" ] || fail "DESTDIR and --prefix /usr: not in usr/lib/lv2"
 remove # the staged copy, whatever the environment says now
 [ ! -e "$work/stage/usr/lib/vst3/Tidewell.vst3" ] || fail "uninstall left the staged bundle"
+[ ! -e "$work/stage/usr/lib/lv2/Tidewell.lv2" ] || fail "uninstall left the staged LV2 bundle"
 echo "install-test: ok"

@@ -1,0 +1,134 @@
+#include "lv2/Lv2Ui.h"
+
+#include "lv2/Lv2Features.h"
+
+#include <lv2/atom/atom.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+namespace tidewell {
+
+namespace {
+
+// The display scale the host asks for (ui:scaleFactor among its options), 0 when it names none.
+double HostScaleFactor(const LV2_Feature* const* features) {
+    const auto* map = static_cast<const LV2_URID_Map*>(FindLv2Feature(features, LV2_URID__map));
+    const auto* options =
+        static_cast<const LV2_Options_Option*>(FindLv2Feature(features, LV2_OPTIONS__options));
+    if (map == nullptr || options == nullptr) {
+        return 0.0;
+    }
+    const LV2_URID scale = map->map(map->handle, LV2_UI__scaleFactor);
+    const LV2_URID floatType = map->map(map->handle, LV2_ATOM__Float);
+    for (const LV2_Options_Option* o = options; o->key != 0; ++o) {
+        if (o->key == scale && o->type == floatType && o->size == sizeof(float) &&
+            o->value != nullptr) {
+            return *static_cast<const float*>(o->value);
+        }
+    }
+    return 0.0;
+}
+
+} // namespace
+
+Lv2Ui* Lv2Ui::Create(const Lv2PluginClass& plugin, const char* pluginUri,
+                     LV2UI_Write_Function write, LV2UI_Controller controller,
+                     const LV2_Feature* const* features, LV2UI_Widget* widget) {
+    const Lv2Layout* layout = nullptr;
+    for (const Lv2Layout& candidate : plugin.layouts) {
+        if (pluginUri != nullptr && std::strcmp(pluginUri, candidate.uri) == 0) {
+            layout = &candidate;
+        }
+    }
+    void* parent = FindLv2Feature(features, LV2_UI__parent);
+    if (layout == nullptr || parent == nullptr || write == nullptr || widget == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<IPlugBase> plug(plugin.create());
+    if (!plug || plug->GetEditor() == nullptr) {
+        return nullptr;
+    }
+    const auto* resize = static_cast<const LV2UI_Resize*>(FindLv2Feature(features, LV2_UI__resize));
+    std::unique_ptr<Lv2Ui> ui(
+        new (std::nothrow) Lv2Ui(std::move(plug), layout->inputs, write, controller, resize));
+    if (!ui) {
+        return nullptr;
+    }
+    // A factor the editor does not draw at leaves it at the display's own scale.
+    const double scale = HostScaleFactor(features);
+    if (scale > 0.0) {
+        ui->mEditor->SetContentScale(scale);
+    }
+    ui->mEditor->SetEventLoop(&ui->mLoop);
+    void* window = ui->mEditor->OpenWindow(parent);
+    if (window == nullptr) {
+        return nullptr;
+    }
+    *widget = window;
+    ui->FollowEditorSize();
+    return ui.release();
+}
+
+Lv2Ui::Lv2Ui(std::unique_ptr<IPlugBase> plug, int inputs, LV2UI_Write_Function write,
+             LV2UI_Controller controller, const LV2UI_Resize* resize)
+    : mPlug(std::move(plug)), mEditor(mPlug->GetEditor()), mPorts(inputs, mPlug->NParams()),
+      mWrite(write), mController(controller), mResize(resize) {
+    for (int i = 0; i < mPlug->NParams(); ++i) {
+        mKnown.push_back(mPlug->GetParam(i)->Value());
+    }
+}
+
+Lv2Ui::~Lv2Ui() {
+    mEditor->CloseWindow();
+    mEditor->ForgetEventLoop(&mLoop);
+}
+
+void Lv2Ui::PortEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
+    const int param = mPorts.ParamAt(port);
+    if (param < 0 || format != 0 || size != sizeof(float) || buffer == nullptr) {
+        return;
+    }
+    IParamRecord* record = mPlug->GetParam(param);
+    record->SetValue(*static_cast<const float*>(buffer));
+    mKnown[static_cast<size_t>(param)] = record->Value();
+    mEditor->SetParamFromPlugin(param, record->Value(), false);
+}
+
+void Lv2Ui::Idle() {
+    mLoop.Idle();
+    SendEditedValues();
+    FollowEditorSize();
+}
+
+// A value that differs from what the host knows was set by the editor.
+void Lv2Ui::SendEditedValues() {
+    for (int i = 0; i < mPlug->NParams(); ++i) {
+        const double value = mPlug->GetParam(i)->Value();
+        double& known = mKnown[static_cast<size_t>(i)];
+        if (value == known) {
+            continue;
+        }
+        known = value;
+        const float port = static_cast<float>(value);
+        mWrite(mController, mPorts.Param(i), sizeof port, 0, &port);
+    }
+}
+
+void Lv2Ui::FollowEditorSize() {
+    const int width = mEditor->EditorWidth();
+    const int height = mEditor->EditorHeight();
+    if (width == mWidth && height == mHeight) {
+        return;
+    }
+    mWidth = width;
+    mHeight = height;
+    if (mResize != nullptr && mResize->ui_resize != nullptr) {
+        mResize->ui_resize(mResize->handle, width, height);
+    }
+}
+
+} // namespace tidewell

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "lv2/Lv2IdleLoop.h"
+#include "lv2/Lv2PluginClass.h"
+#include "lv2/Lv2Ports.h"
+#include "plugin/IPlugBase.h"
+
+#include <lv2/ui/ui.h>
+
+#include <memory>
+#include <vector>
+
+namespace tidewell {
+
+// The effect's editor as an LV2 X11 UI, embedded into the host's parent window. It talks to the
+// plug-in only through the control ports: the editor runs on an instance of its own, whose
+// values follow the port events, and each idle call sends the values the editor changed to the
+// host as port writes. The window's timer and display events run in the host's idle calls; a
+// change of the editor's size (its display scale: the host's ui:scaleFactor option, or else the
+// display's own) goes to the host as a resize request.
+// Threads: the host's UI thread only.
+class Lv2Ui {
+public:
+    // UI thread; no lock. The editor of the layout whose URI is pluginUri. Null for another URI,
+    // when the host gives no parent window, the effect or its editor cannot be made, or the
+    // window does not open. widget receives the editor's X11 window.
+    static Lv2Ui* Create(const Lv2PluginClass& plugin, const char* pluginUri,
+                         LV2UI_Write_Function write, LV2UI_Controller controller,
+                         const LV2_Feature* const* features, LV2UI_Widget* widget);
+    // UI thread; no lock. Closes the window.
+    ~Lv2Ui();
+
+    Lv2Ui(const Lv2Ui&) = delete;
+    Lv2Ui& operator=(const Lv2Ui&) = delete;
+
+    // UI thread; no lock. A control port's value from the host (float protocol); other ports
+    // are ignored.
+    void PortEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer);
+    // UI thread; no lock (the editor's own changes take the editor instance's lock). The host's
+    // idle call: window events, the editor's timer, edits to the host, its size.
+    void Idle();
+
+private:
+    Lv2Ui(std::unique_ptr<IPlugBase> plug, int inputs, LV2UI_Write_Function write,
+          LV2UI_Controller controller, const LV2UI_Resize* resize);
+
+    void SendEditedValues();
+    void FollowEditorSize();
+
+    std::unique_ptr<IPlugBase> mPlug;
+    IPlugEditor* mEditor;
+    Lv2Ports mPorts;
+    LV2UI_Write_Function mWrite;
+    LV2UI_Controller mController;
+    const LV2UI_Resize* mResize;
+    Lv2IdleLoop mLoop;
+    // Each parameter's value as the host last knew it.
+    std::vector<double> mKnown;
+    int mWidth = 0;
+    int mHeight = 0;
+};
+
+} // namespace tidewell

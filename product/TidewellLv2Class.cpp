@@ -1,0 +1,33 @@
+// The LV2 module's one plug-in: Tidewell, as its bundle describes it to hosts.
+
+#include "lv2/Lv2PluginClass.h"
+#include "product/Tidewell.h"
+
+namespace tidewell {
+
+namespace {
+
+IPlugBase* CreateTidewell() {
+    try {
+        return new Tidewell();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+const Lv2PluginClass& ProductLv2Class() {
+    // Stereo in, and mono in (both channels process it, the wet signal spread across both
+    // outputs) as a plug-in of its own.
+    static const Lv2PluginClass tidewell = {
+        {{TIDEWELL_LV2_URI, "", 2}, {TIDEWELL_LV2_MONO_URI, " Mono", 1}},
+        TIDEWELL_LV2_URI "#editor",
+        TIDEWELL_LV2_URI "#state",
+        "Tidewell.so",
+        CreateTidewell,
+    };
+    return tidewell;
+}
+
+} // namespace tidewell
