@@ -2,6 +2,19 @@
 
 namespace tidewell {
 
+// The direct form II section's two halves, for one value or one per lane: the recursion that
+// gives the new intermediate value w, and the output formed from w and the two before it.
+template <typename Value, typename Coefficient>
+inline Value SectionRecursion(Value x, Coefficient a1, Coefficient a2, Value w1, Value w2) {
+    return x - a1 * w1 - a2 * w2;
+}
+
+template <typename Value, typename Coefficient>
+inline Value SectionOutput(Value w, Value w1, Value w2, Coefficient b0, Coefficient b1,
+                           Coefficient b2) {
+    return b0 * w + b1 * w1 + b2 * w2;
+}
+
 // Second-order filter section in direct form II, with the engine's fixed design constants.
 struct Biquad {
     enum Kind { kLowPass = 0, kHighPass = 2 };
@@ -18,8 +31,8 @@ struct Biquad {
     void DesignHighPass(double cutOff, double sampleRate) { Design(kHighPass, cutOff, sampleRate); }
 
     double Process(double x) {
-        const double w = x - a1 * w1 - a2 * w2;
-        const double y = b0 * w + b1 * w1 + b2 * w2;
+        const double w = SectionRecursion(x, a1, a2, w1, w2);
+        const double y = SectionOutput(w, w1, w2, b0, b1, b2);
         w2 = w1;
         w1 = w;
         w0 = w;

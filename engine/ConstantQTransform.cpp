@@ -84,11 +84,11 @@ void ConstantQTransform::SetAnalysisRate(double rate) {
         octaveFilters[l][1].DesignLowPass(kOctaveCutOffs[l], octaveRate);
     }
     kernelSet = TruncateRate(rate) == 2205 ? 1 : 0;
-    for (int m = 0; m < kPitchClassCount; ++m) {
+    for (int pitchClass = 0; pitchClass < kPitchClassCount; ++pitchClass) {
         for (int j = 0; j < kKernelTapCount; ++j) {
-            const double* tap = kConstantQKernels[kernelSet][m][j];
-            kernelTaps[m][j].real = Lanes{tap[0], tap[0]};
-            kernelTaps[m][j].imaginary = Lanes{-tap[1], tap[1]};
+            const double* tap = kConstantQKernels[kernelSet][pitchClass][j];
+            kernelTaps[pitchClass][j].real = Lanes{tap[0], tap[0]};
+            kernelTaps[pitchClass][j].imaginary = Lanes{-tap[1], tap[1]};
         }
     }
 }
@@ -118,11 +118,11 @@ inline void ConstantQTransform::TransformOctaves(double noteLevels[kNoteCount]) 
             fftPlan.transform_real(fftInput[l], fftOutput);
         }
         const double* bins = reinterpret_cast<const double*>(fftOutput);
-        for (int m = 0; m < kPitchClassCount; ++m) {
+        for (int pitchClass = 0; pitchClass < kPitchClassCount; ++pitchClass) {
             // {re, im} in the lanes: re += xr kr - xi ki as xr kr + xi (-ki), and
             // im += xi kr + xr ki, each lane summed in the order of the scalar form.
-            const double* x = bins + 2 * kConstantQStartBins[kernelSet][m];
-            const KernelTap* taps = kernelTaps[m];
+            const double* x = bins + 2 * kConstantQStartBins[kernelSet][pitchClass];
+            const KernelTap* taps = kernelTaps[pitchClass];
             Lanes sum = {0.0, 0.0};
             for (int j = 0; j < kKernelTapCount; ++j) {
                 Lanes bin;
@@ -132,7 +132,7 @@ inline void ConstantQTransform::TransformOctaves(double noteLevels[kNoteCount]) 
             const double re = sum[0];
             const double im = sum[1];
             const double level = std::sqrt(re * re + im * im) * octaveScales[l];
-            noteLevels[m + octaveOffsets[l]] =
+            noteLevels[pitchClass + octaveOffsets[l]] =
                 (levelLow < level && level < levelHigh) ? level : 0.0;
         }
     }

@@ -7,7 +7,7 @@
 #include "engine/Biquad.h"
 #include "engine/ConstantQKernels.h"
 #include "engine/CpuFeatures.h"
-#include "engine/StereoLanes.h"
+#include "engine/Lanes.h"
 #include "engine/WideRealFft.h"
 
 namespace tidewell {
@@ -37,7 +37,6 @@ public:
     bool WideVectors() const { return wideVectors; }
 
     double AnalysisRate() const { return analysisRate; }
-    int KernelSet() const { return kernelSet; }
 
 private:
     // The octaves of the frame already in fftInput[0].

@@ -42,7 +42,6 @@ public:
     double SampleRate() const { return sampleRate; }
     double AnalysisRate() const { return cqt.AnalysisRate(); }
     const double* Profile() const { return profile; }
-    const double* NoteLevels() const { return noteLevels; }
 
 private:
     void Analyse();

@@ -16,4 +16,22 @@ void RateConverter::SetRates(double hostRate, int factor) {
     decimationCounter = 1;
 }
 
+void RateConverterLanes::Begin(const RateConverter& first, const RateConverter& second) {
+    antiAlias.Load(first.antiAliasFilter, second.antiAliasFilter);
+    for (int i = 0; i < 2; ++i) {
+        interpolation[i].Load(first.interpolationFilters[i], second.interpolationFilters[i]);
+    }
+    factor = first.rateFactor;
+    scale = factor;
+    counter = first.decimationCounter;
+}
+
+void RateConverterLanes::End(int lane, RateConverter& converter) const {
+    antiAlias.Store(lane, converter.antiAliasFilter);
+    for (int i = 0; i < 2; ++i) {
+        interpolation[i].Store(lane, converter.interpolationFilters[i]);
+    }
+    converter.decimationCounter = counter;
+}
+
 } // namespace tidewell

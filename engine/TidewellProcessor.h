@@ -1,12 +1,15 @@
 #pragma once
 
+#include "engine/AnalysisFilterLanes.h"
 #include "engine/CpuFeatures.h"
+#include "engine/LaneBiquad.h"
+#include "engine/Lanes.h"
 #include "engine/PitchClassAnalyser.h"
 #include "engine/RateConverter.h"
 #include "engine/ResonatorNetwork.h"
-#include "engine/StereoLanes.h"
 #include "engine/ToneFilter.h"
 #include "engine/ToneFilterLanes.h"
+#include "engine/WetDryMix.h"
 
 namespace tidewell {
 
@@ -57,9 +60,6 @@ public:
     int RateFactor() const { return rateFactor; }
     int ChannelCount() const { return channelCount; }
     double SampleRate() const { return sampleRate; }
-    bool ProfileReady(int ch) const { return profileReady[ch]; }
-    const double* PitchProfile(int ch) const { return pitchProfile[ch]; }
-    const PitchClassAnalyser& Analyser(int ch) const { return analysers[ch]; }
     const ResonatorNetwork& Network(int ch) const { return networks[ch]; }
     const ToneFilter& Tone(int ch) const { return toneFilters[ch]; }
 
@@ -69,6 +69,7 @@ private:
     // most one analysis per channel (an analysis needs 255 x at least 20 host samples).
     static constexpr int kPassFrames = 256;
     static_assert(kPassFrames < 255 * 20, "one analysis per pass and channel");
+    static_assert(kPassFrames <= ToneFilterLanes::kMaxSamples, "the tone filter holds a pass");
 
     // Which channels a run of the wet path carries in its lanes and how it writes the mix.
     enum class LaneMode {
@@ -78,51 +79,99 @@ private:
         kSecondOfTwo // ... then channel 1 (its lane 0 carries channel 1)
     };
 
-    // Takes the pass's inputs (or leaves them to the wet path's first loop) and runs it.
+    // The lanes of a frame that a run's wet path takes: with one channel of two, that
+    // channel's input in both lanes. (With "Stereo Switch" off both lanes carry channel 0.)
+    static Lanes OwnLanes(LaneMode mode, Lanes frame) {
+        if (mode == LaneMode::kFirstOfTwo) {
+            return Splat(frame[0]);
+        }
+        return mode == LaneMode::kSecondOfTwo ? Splat(frame[1]) : frame;
+    }
+
+    // One run of the wet path over a pass: its lanes, its channels (lane 1 repeats lane 0 when
+    // one channel runs) and where it writes.
+    struct WetRun {
+        LaneMode mode;
+        bool both;               // two channels in the lanes
+        int channels[2];         // the channel of each lane
+        int frames;              // of the pass
+        const int* analysisAt;   // per channel: the frame whose analysis retunes, or -1
+        bool analysersAlongside; // the analysers' input sections run in the wet path's loops
+        double* outputs[2];      // the pass's first frame of each output channel
+    };
+
+    // The working copies of a run's recursive stages, loaded from the channels' stages when
+    // the run begins and stored back when it ends.
+    struct RunStages {
+        LaneBiquad highPass;
+        RateConverterLanes rate;
+        Lanes toneOutput;    // the tone filter's newest output
+        int toneSamples = 0; // the pass's wet samples through the tone filter so far
+    };
+
+    // Where each first-bank line's outputs of a stretch are.
+    typedef const double* LineOutputs[ResonatorNetwork::kLineCount];
+
+    // One dispatch: the pass compiled for the processor's instruction set (the wide copy where
+    // it runs AVX2, else the baseline one).
     void ProcessPass(const double* const* inputs, int first, int frames, bool secondInputMissing,
                      double* const* outputs);
+    TIDEWELL_WIDE_TARGET void ProcessPassWide(const double* const* inputs, int first, int frames,
+                                              bool secondInputMissing, double* const* outputs);
+    // The stages of a pass in the order of the signal flow.
     template <bool wide>
-    void TakeInputs(const double* const* inputs, int first, int frames, bool secondInputMissing);
-    TIDEWELL_WIDE_TARGET void TakeInputsWide(const double* const* inputs, int first, int frames,
-                                             bool secondInputMissing);
-    // The analysers' input filters of both channels as one (with one channel, lane 1 only
-    // mirrors lane 0): loaded, run over the pass into analysisInputs, then the filtered
-    // samples handed to the analysers, which may complete an analysis.
-    void LoadAnalysisFilters();
-    void FilterAnalysisInputs(int frames);
-    // The loops run only the last section's recursion and leave its intermediate values in
-    // analysisInputs (its outputs would lengthen the chain of work per sample); this forms the
-    // section's outputs in analysisOutputs on the samples the analysers take.
-    void FinishAnalysisInputs(int frames);
-    void TakeAnalysisInputs(int frames, int analysisAt[kChannelCount]);
-    bool AnalysisWithin(int frames) const;
+    void RunPass(const double* const* inputs, int first, int frames, bool secondInputMissing,
+                 double* const* outputs);
     // Both channels can run in the lanes of one pass: the same decimation phase and second-bank
     // mode (or one channel only).
     bool LanesInStep() const;
-    // Where each first-bank line's outputs of the stretch are.
-    typedef const double* LineOutputs[ResonatorNetwork::kLineCount];
-    // lineSums[t]: the four line outputs of sample t summed in line order, one channel's lines
-    // per lane.
-    void SumLineOutputs(const LineOutputs& first, const LineOutputs& second, int count);
-    // The sums, scaled and saturated, in one loop over 256-bit vectors (wide loops only).
-    TIDEWELL_WIDE_TARGET void SaturateLineSumsWide(const LineOutputs& first,
-                                                   const LineOutputs& second, int count);
-    // fused: no analysis completes in the pass and the analysers' input filters run inside one
-    // of the wet path's loops.
-    // wide: compiled for 256-bit vectors, run only through RunWetPathWide.
-    template <bool wide, LaneMode mode, bool decimated, bool secondBank, bool fused>
-    void RunWetPath(int frames, const int analysisAt[kChannelCount], double* out0, double* out1);
-    template <LaneMode mode, bool decimated, bool secondBank, bool fused>
-    TIDEWELL_WIDE_TARGET void RunWetPathWide(int frames, const int analysisAt[kChannelCount],
-                                             double* out0, double* out1);
-    // The wide copy where the processor runs it, else the baseline one.
-    template <LaneMode mode, bool decimated, bool secondBank, bool fused>
-    void RunWetPathOn(int frames, const int analysisAt[kChannelCount], double* out0, double* out1);
-    template <LaneMode mode>
-    void RunWetPathFor(int frames, const int analysisAt[kChannelCount], double* out0, double* out1,
-                       bool fused);
+    bool AnalysisWithin(int frames) const;
+    WetRun MakeRun(LaneMode mode, int frames, const int* analysisAt, bool analysersAlongside,
+                   double* const* outputs, int first) const;
+
+    // Input taking: the pass's input frames into passInputs (and passChannels where the wet path
+    // cannot read the host's buffers).
+    template <bool wide>
+    void TakeInputs(const double* const* inputs, int first, int frames, bool secondInputMissing);
+
+    // The analysers' input sections: run over the pass on their own, or in the wet path's loops;
+    // then the filtered samples handed to the analysers, which may complete an analysis.
+    void FilterAnalysisInputs(int frames);
+    void TakeAnalysisInputs(int frames, int analysisAt[kChannelCount]);
+    // The last section's outputs, formed on the samples the analysers take.
+    void FinishAnalysisInputs(int frames);
+
+    // The wet path of a run over the stretches of its pass, split where an analysis retunes a
+    // network.
+    template <bool wide>
+    void RunWetPath(const WetRun& run);
+    template <bool wide>
+    void RunStretch(const WetRun& run, RunStages& stages, int begin, int end);
+    // Decimation: the stretch's host frames through the anti-alias filter into wetInputs
+    // (and, alongside, through the analysers' input sections); returns the wet samples taken.
+    int Decimate(const WetRun& run, RunStages& stages, int begin, int end);
+    // The comb network with its crossfades, both channels' lines over the stretch.
+    template <bool wide>
+    void RunFirstBank(const WetRun& run, const double* x0, const double* x1, int count,
+                      LineOutputs outputsAt[kChannelCount]);
+    // The line sums, scaled and saturated, into lineSums.
+    template <bool wide>
+    void SumAndSaturate(const LineOutputs& first, const LineOutputs& second, int count);
+    // The high-pass and the second bank, into wetValues.
+    template <bool wide>
+    void RunSecondBank(const WetRun& run, LaneBiquad& highPass, int count);
+    // "Reverb Volume" and the tone filter, with the stages that share its loop: the high-pass
+    // (no second bank), the analysers' input sections or the interpolation.
+    template <bool wide>
+    void RunToneFilter(const WetRun& run, RunStages& stages, int begin, int end, int count,
+                       int leadingFrames);
+    // The mix of frames begin .. end - 1, whose wet values start at wet.
+    template <bool wide>
+    void MixOutputs(const WetRun& run, int begin, int end, const Lanes* wet);
+
     int FirstBankRow() const;
     double CombFeedback() const { return reverbDepth < 1.0 ? reverbDepth : 0.9999; }
+    WetDryMix MixGains() const;
 
     double sampleRate = 44100.0;
     double mix = 0.0;
@@ -134,18 +183,14 @@ private:
     double stereoWidth = 1.0;
     int reverbTime = 0;
     PitchClassAnalyser analysers[kChannelCount];
-    bool profileReady[kChannelCount] = {false, false};
     double pitchProfile[kChannelCount][12] = {};
-    double wetValue[kChannelCount] = {};
     ResonatorNetwork networks[kChannelCount];
     ToneFilter toneFilters[kChannelCount];
     int rateFactor = 1;
     RateConverter rateConverters[kChannelCount];
     int channelCount = 1;
     bool wideVectors = CpuRunsWideVectors();
-    // Per pass: the input sample e of each channel, in lanes and as one array per channel; the
-    // analysers' last input section's intermediate values and, on the samples they take, its
-    // outputs.
+    // Per pass: the input sample of each channel, in lanes and as one array per channel.
     Lanes passInputs[kPassFrames] = {};
     double passChannels[kChannelCount][kPassFrames] = {};
     // Where the host-rate wet path reads each channel's input of the pass: passChannels, or
@@ -154,6 +199,10 @@ private:
     // Where the decimating wet path takes each channel's input of the pass itself (null: the
     // inputs were taken into passInputs before).
     const double* hostInputs[kChannelCount] = {nullptr, nullptr};
+    // The analysers' input sections of both channels; per pass, the last section's
+    // intermediate values and, on the samples the analysers take, its outputs.
+    AnalysisFilterLanes analysisFilters;
+    Lanes lastSectionStart[2] = {}; // its two newest intermediate values when the pass began
     Lanes analysisInputs[kPassFrames] = {};
     Lanes analysisOutputs[kPassFrames] = {};
     // Per stretch of wet samples, per lane: decimated inputs (then second-bank inputs), each
@@ -165,9 +214,6 @@ private:
     // When decimating: the interpolated wet values of the pass's frames.
     Lanes hostWet[kPassFrames] = {};
     ToneFilterLanes toneLanes;
-    LaneBiquad analysisFilters[3];
-    // The last section's two newest intermediate values when the pass began.
-    Lanes lastSectionStart[2] = {};
 };
 
 } // namespace tidewell

@@ -41,31 +41,4 @@ void ToneFilter::SetBaseRate(double rate) {
     coefficientSet = TruncateRate(rate) == 44100 ? 1 : 0;
 }
 
-double ToneFilter::Process(double v) {
-    const double* b = kFeedForward[coefficientSet];
-    const double* a = kFeedBack[coefficientSet];
-
-    inputHistory[0] = v;
-    feedForwardSum = 0.0;
-    for (int i = 0; i <= kOrder; ++i) {
-        feedForwardSum += b[i] * inputHistory[i];
-    }
-    for (int i = kOrder; i >= 1; --i) {
-        inputHistory[i] = inputHistory[i - 1];
-    }
-
-    feedBackSum = 0.0;
-    for (int i = 1; i <= kOrder; ++i) {
-        feedBackSum += a[i - 1] * outputHistory[i - 1];
-    }
-    for (int i = kOrder - 1; i >= 1; --i) {
-        outputHistory[i] = outputHistory[i - 1];
-    }
-
-    const double y = feedBackSum + feedForwardSum;
-    lastOutput = y;
-    outputHistory[0] = y;
-    return y * outputGain;
-}
-
 } // namespace tidewell

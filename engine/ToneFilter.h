@@ -10,11 +10,10 @@ public:
     // Picks the coefficient set for 44100 Hz or (any other rate) 48000 Hz; keeps the histories.
     void SetBaseRate(double rate);
 
-    double Process(double v);
-
     double BaseRate() const { return baseRate; }
     int CoefficientSet() const { return coefficientSet; }
-    double LastOutput() const { return lastOutput; }
+    // The newest output, before the output gain.
+    double LastOutput() const { return outputHistory[0]; }
 
     // b0..b10 and a1..a10 of a coefficient set.
     static const double* FeedForwardCoefficients(int set);
@@ -26,11 +25,9 @@ private:
 
     double baseRate = 48000.0;
     int coefficientSet = 0;
-    double inputHistory[kOrder + 1] = {};
+    // inputHistory[i] is x[n - 1 - i] and outputHistory[i] is y[n - 1 - i] for the next sample n.
+    double inputHistory[kOrder] = {};
     double outputHistory[kOrder] = {};
-    double feedForwardSum = 0.0;
-    double feedBackSum = 0.0;
-    double lastOutput = 0.0;
     double outputGain = 0.3;
 };
 

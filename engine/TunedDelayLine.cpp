@@ -1,6 +1,7 @@
 #include "engine/TunedDelayLine.h"
 
 #include "engine/CpuFeatures.h"
+#include "engine/Lanes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -34,34 +35,10 @@ const NoteTable& Notes() {
 // Crossfade length multiplier by row: low notes fade slower.
 const int kFadeScales[TunedDelayLine::kRowCount] = {16, 8, 4, 2, 1, 16, 16};
 
-// Two neighbouring samples in the lanes of one register, loaded and stored unaligned. Lane-wise
-// operations are the scalar IEEE operations (no contraction into fused multiply-adds), so each
-// lane holds exactly the double that the sample-by-sample code computes.
-typedef double Pair __attribute__((vector_size(16), aligned(8), may_alias));
-
-inline Pair Load(const double* p) {
-    return *reinterpret_cast<const Pair*>(p);
-}
-
-inline void Store(double* p, Pair v) {
-    *reinterpret_cast<Pair*>(p) = v;
-}
-
-// Four neighbouring samples, for the wide copy's runs, loaded and stored the same way.
-typedef double Four __attribute__((vector_size(32), aligned(8), may_alias));
-
-inline void Store(double* p, Four v) {
-    *reinterpret_cast<Four*>(p) = v;
-}
-
-// Loads by the type of the second argument, a pair or four.
-inline Pair Load(const double* p, Pair) {
-    return Load(p);
-}
-
-inline Four Load(const double* p, Four) {
-    return *reinterpret_cast<const Four*>(p);
-}
+// Neighbouring samples in the lanes of one vector: two, or four in the wide copy's runs (Lanes.h
+// loads and stores them at any address). Lane-wise operations are the scalar IEEE operations (no
+// contraction into fused multiply-adds), so each lane holds exactly the double that the
+// sample-by-sample code computes.
 
 // A plain delay's stretch stores every input before it reads anything. Each sample reads the
 // input of delay - 1 samples earlier, which lies before the stretch or was stored at or before
@@ -98,19 +75,24 @@ inline void CombStretch(const double* r, double* w, const double* x, double* out
             }
         }
         for (; i + 4 <= n; i += 4) {
-            const Four v = *reinterpret_cast<const Four*>(r + i) * gain +
-                           *reinterpret_cast<const Four*>(x + i);
-            *reinterpret_cast<Four*>(w + i) = v;
+            Quad read, in;
+            LoadAt(r + i, read);
+            LoadAt(x + i, in);
+            const Quad v = read * gain + in;
+            StoreAt(w + i, v);
             if (copy) {
-                *reinterpret_cast<Four*>(out + i) = v;
+                StoreAt(out + i, v);
             }
         }
     }
     auto pair = [&](int i) {
-        const Pair v = Load(r + i) * gain + Load(x + i);
-        Store(w + i, v);
+        Lanes read, in;
+        LoadAt(r + i, read);
+        LoadAt(x + i, in);
+        const Lanes v = read * gain + in;
+        StoreAt(w + i, v);
         if (copy) {
-            Store(out + i, v);
+            StoreAt(out + i, v);
         }
     };
     if (pairs) {
@@ -257,30 +239,29 @@ void TunedDelayLine::FadeStretch(const double* x, double* out, int n, double* w[
     // Lane 0 holds the gain of the next sample and lane 1 the gain of the one after it. Every
     // lane moves by one subtraction or addition per sample, so lane 0 runs through exactly the
     // scalar sequence of gains.
-    Pair inGains = {fadeInGain, fadeIn ? fadeInGain + inStep : fadeInGain};
-    Pair outGains = {fadeOutGain, fadeOut ? fadeOutGain - outStep : fadeOutGain};
+    Lanes inGains = {fadeInGain, fadeIn ? fadeInGain + inStep : fadeInGain};
+    Lanes outGains = {fadeOutGain, fadeOut ? fadeOutGain - outStep : fadeOutGain};
     // One group of samples in the lanes of a vector V (a pair, or four in the wide copy), with
     // its gains; a plain delay stores its inputs before it reads, as sample by sample.
     auto group = [&](int i, auto& inLanes, auto& outLanes) {
         typedef typename std::decay<decltype(inLanes)>::type V;
         constexpr int width = sizeof(V) / sizeof(double);
-        // Through the named types' helpers: deduction drops their alignment attribute.
-        auto load = [](const double* p) { return Load(p, V{}); };
-        auto store = [](double* p, V v) { Store(p, v); };
-        const V in = load(x + i);
-        V heard, faded;
+        V in, heard, faded;
+        LoadAt(x + i, in);
         if (comb) {
-            heard = load(rc + i) * gain + in;
-            faded = load(ro + i) * gain + in;
-            store(wc + i, heard);
-            store(wo + i, faded);
+            LoadAt(rc + i, heard);
+            LoadAt(ro + i, faded);
+            heard = heard * gain + in;
+            faded = faded * gain + in;
+            StoreAt(wc + i, heard);
+            StoreAt(wo + i, faded);
         } else {
-            store(wc + i, in);
-            store(wo + i, in);
-            heard = load(rc + i);
-            faded = load(ro + i);
+            StoreAt(wc + i, in);
+            StoreAt(wo + i, in);
+            LoadAt(rc + i, heard);
+            LoadAt(ro + i, faded);
         }
-        store(out + i, inLanes * heard + outLanes * faded);
+        StoreAt(out + i, inLanes * heard + outLanes * faded);
         for (int step = 0; step < width; ++step) {
             if (fadeOut) {
                 outLanes = outLanes - outStep;
@@ -297,15 +278,15 @@ void TunedDelayLine::FadeStretch(const double* x, double* out, int n, double* w[
         // scalar sequence; the pairs' gains are then lanes 0-1 of the four's.
         const double in1 = inGains[1];
         const double out1 = outGains[1];
-        Four inFour = {inGains[0], in1, fadeIn ? in1 + inStep : in1,
+        Quad inFour = {inGains[0], in1, fadeIn ? in1 + inStep : in1,
                        fadeIn ? (in1 + inStep) + inStep : in1};
-        Four outFour = {outGains[0], out1, fadeOut ? out1 - outStep : out1,
+        Quad outFour = {outGains[0], out1, fadeOut ? out1 - outStep : out1,
                         fadeOut ? (out1 - outStep) - outStep : out1};
         for (; i + 4 <= n; i += 4) {
             group(i, inFour, outFour);
         }
-        inGains = Pair{inFour[0], inFour[1]};
-        outGains = Pair{outFour[0], outFour[1]};
+        inGains = Lanes{inFour[0], inFour[1]};
+        outGains = Lanes{outFour[0], outFour[1]};
     }
     if (pairs) {
         for (; i + 4 <= n; i += 4) {
@@ -352,17 +333,17 @@ int TunedDelayLine::RunFading(const double* x, double* out, int count) {
     // moving; each sample is the same arithmetic as ProcessFading.
     int t = 0;
     while (t < count && fading) {
-        const int n0 = fadeCount;
+        const int fadeAt = fadeCount;
         int n = count - t;
-        const int left = fadeLength - n0 > 1 ? fadeLength - n0 : 1;
+        const int left = fadeLength - fadeAt > 1 ? fadeLength - fadeAt : 1;
         n = n < left ? n : left;
-        const bool fadeOut = n0 < fadeOutLength;
-        const bool fadeIn = n0 >= fadeInStart;
+        const bool fadeOut = fadeAt < fadeOutLength;
+        const bool fadeIn = fadeAt >= fadeInStart;
         if (fadeOut) {
-            n = n < fadeOutLength - n0 ? n : fadeOutLength - n0;
+            n = n < fadeOutLength - fadeAt ? n : fadeOutLength - fadeAt;
         }
         if (!fadeIn) {
-            n = n < fadeInStart - n0 ? n : fadeInStart - n0;
+            n = n < fadeInStart - fadeAt ? n : fadeInStart - fadeAt;
         }
         double* w[2];
         const double* r[2];
@@ -405,7 +386,7 @@ int TunedDelayLine::RunFading(const double* x, double* out, int count) {
             buffers[b].writePosition = write < kBufferLength ? write : 0;
         }
         t += n;
-        fadeCount = n0 + n;
+        fadeCount = fadeAt + n;
         if (fadeCount >= fadeLength) {
             fadeCount = 0;
             fadeInGain = 1.0;

@@ -52,8 +52,6 @@ public:
     bool Fading() const { return fading; }
     int FadeCount() const { return fadeCount; }
     int FadeLength() const { return fadeLength; }
-    int FadeInStart() const { return fadeInStart; }
-    int FadeOutLength() const { return fadeOutLength; }
     double FadeInGain() const { return fadeInGain; }
     double FadeOutGain() const { return fadeOutGain; }
     double SampleRate() const { return sampleRate; }

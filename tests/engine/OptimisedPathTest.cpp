@@ -29,6 +29,9 @@ struct Case {
     bool changes;        // depth, pitch, time and levels change between blocks
     double seconds;      // of signal, then as much silence
     double silenceAfter; // seconds of silence after the signal (subnormal tails)
+    // "Stereo Switch" goes off and on again between blocks, for stretches of frames that are
+    // no multiple of the rate factor: the channels' decimation phases part.
+    bool togglesStereo = false;
 };
 
 const Case kCases[] = {
@@ -48,6 +51,11 @@ const Case kCases[] = {
     {"96k one-frame blocks in place", 96000, true, false, 2, 1, true, false, 0.3, 0.1},
     {"48k subnormal tail", 48000, true, false, 0, 512, false, false, 0.5, 8.0},
     {"192k subnormal tail time 4", 192000, true, false, 4, 512, false, false, 0.3, 7.0},
+    {"96k stereo switch toggled", 96000, true, false, 2, 7, false, true, 1.0, 0.2, true},
+    {"192k stereo switch toggled in place", 192000, true, false, 0, 61, true, false, 0.6, 0.1,
+     true},
+    {"384k single input stereo switch toggled", 384000, true, true, 3, 5, false, false, 0.3, 0.1,
+     true},
 };
 
 // Plucked notes that change every 0.3 s with a little noise; the right side differs.
@@ -86,6 +94,9 @@ void Configure(P& p, const Case& c) {
 
 template <typename P>
 void ChangeBetweenBlocks(P& p, int block, const Case& c) {
+    if (c.togglesStereo && block % 53 == 17) {
+        p.SetStereo(block / 53 % 2 == 1);
+    }
     if (!c.changes) {
         return;
     }

@@ -1,12 +1,34 @@
 #include "engine/ToneFilter.h"
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "SignalTools.h"
+#include "engine/ToneFilterLanes.h"
 
 namespace tidewell {
 
 namespace {
+
+// One tone filter run sample by sample the way the processor runs it (in both lanes).
+class SingleToneFilter {
+public:
+    explicit SingleToneFilter(double baseRate) { filter.SetBaseRate(baseRate); }
+    void SetBaseRate(double rate) { filter.SetBaseRate(rate); }
+    const ToneFilter& Filter() const { return filter; }
+
+    double Process(double x) {
+        Lanes newest = lanes->Begin(filter, filter);
+        const Lanes y = lanes->Tick(0, Splat(x), newest);
+        lanes->End(0, 1, filter);
+        return y[0];
+    }
+
+private:
+    ToneFilter filter;
+    std::unique_ptr<ToneFilterLanes> lanes = std::make_unique<ToneFilterLanes>();
+};
 
 struct ResponsePoint {
     int rate;
@@ -19,8 +41,7 @@ class ToneFilterResponse : public testing::TestWithParam<ResponsePoint> {};
 
 TEST_P(ToneFilterResponse, MatchesTheDesignCurve) {
     const ResponsePoint& p = GetParam();
-    ToneFilter filter;
-    filter.SetBaseRate(p.rate);
+    SingleToneFilter filter(p.rate);
     const double measured =
         MeasureGainDb([&](double x) { return filter.Process(x); }, p.frequency, p.rate);
     EXPECT_NEAR(measured, p.gainDb, p.tolerance) << p.rate << " Hz, " << p.frequency << " Hz";
@@ -38,17 +59,17 @@ INSTANTIATE_TEST_SUITE_P(
                     ResponsePoint{44100, 20000, -47, 0.5}));
 
 TEST(ToneFilter, SwitchingTheCoefficientSetKeepsTheHistories) {
-    ToneFilter switched, fresh;
+    SingleToneFilter switched(48000.0), fresh(48000.0);
     for (int n = 0; n < 100; ++n) {
         switched.Process(n % 7 == 0 ? 1.0 : -0.25);
     }
     switched.SetBaseRate(44100.0);
     fresh.SetBaseRate(44100.0);
-    EXPECT_EQ(switched.CoefficientSet(), 1);
+    EXPECT_EQ(switched.Filter().CoefficientSet(), 1);
     EXPECT_NE(switched.Process(0.0), 0.0);
     EXPECT_EQ(fresh.Process(0.0), 0.0);
     switched.SetBaseRate(96000.0); // any rate but 44100 selects the 48000 Hz set
-    EXPECT_EQ(switched.CoefficientSet(), 0);
+    EXPECT_EQ(switched.Filter().CoefficientSet(), 0);
 }
 
 } // namespace

@@ -1,5 +1,3 @@
-#include "engine/StereoLanes.h"
-
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -7,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/CpuFeatures.h"
+#include "engine/Lanes.h"
 #include "engine/SoftSaturate.h"
 
 namespace tidewell {
@@ -17,10 +16,9 @@ bool SameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// The wide form, compiled as the wide loops compile it (through pointers: a 256-bit value passed
-// between wide and baseline code changes registers.)
-TIDEWELL_WIDE_TARGET void SaturateWide(const Quad* input, Quad* result) {
-    *result = SoftSaturateQuad(*input);
+// The lanes as the wide loops compile them.
+TIDEWELL_WIDE_TARGET void SaturateWide(const Lanes* input, Lanes* result) {
+    *result = SoftSaturate(*input);
 }
 
 void ExpectScalarSaturation(double input, double result) {
@@ -32,7 +30,7 @@ void ExpectScalarSaturation(double input, double result) {
     }
 }
 
-TEST(StereoLanes, SaturatorsGiveTheScalarBitsInEveryLaneForEveryKindOfInput) {
+TEST(SoftSaturateLanes, GiveTheScalarBitsInEveryLaneForEveryKindOfInput) {
     const double inf = std::numeric_limits<double>::infinity();
     const double inputs[] = {0.0,       -0.0,     1e-310,
                              -1e-310,   0.5,      -0.5,
@@ -43,18 +41,15 @@ TEST(StereoLanes, SaturatorsGiveTheScalarBitsInEveryLaneForEveryKindOfInput) {
                              inf,       -inf,     std::numeric_limits<double>::quiet_NaN()};
     for (double x : inputs) {
         for (double other : inputs) {
-            const Lanes lanes = SoftSaturateLanes(Lanes{x, other});
+            const Lanes lanes = SoftSaturate(Lanes{x, other});
             ExpectScalarSaturation(x, lanes[0]);
             ExpectScalarSaturation(other, lanes[1]);
-            // The wide form, with the pair in both halves in either order.
             if (CpuRunsWideVectors()) {
-                const Quad in = Quad{other, x, x, other};
-                Quad wide;
+                const Lanes in = Lanes{other, x};
+                Lanes wide;
                 SaturateWide(&in, &wide);
                 ExpectScalarSaturation(other, wide[0]);
                 ExpectScalarSaturation(x, wide[1]);
-                ExpectScalarSaturation(x, wide[2]);
-                ExpectScalarSaturation(other, wide[3]);
             }
         }
     }
