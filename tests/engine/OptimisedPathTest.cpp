@@ -56,6 +56,11 @@ const Case kCases[] = {
      true},
     {"384k single input stereo switch toggled", 384000, true, true, 3, 5, false, false, 0.3, 0.1,
      true},
+    // Rows, time modes and "Stereo Switch" changing while lines fade, at the wet path's rates.
+    {"48k changes with stereo switch toggled", 48000, true, false, 4, 64, false, true, 3.0, 0.5,
+     true},
+    {"44.1k changes in place, stereo switch toggled", 44100, true, false, 1, 29, true, true, 2.0,
+     0.3, true},
 };
 
 // Plucked notes that change every 0.3 s with a little noise; the right side differs.
