@@ -76,6 +76,20 @@ double ChordFor4s(int n) {
     return n < 4 * kRate ? Chord(n) : 0.0;
 }
 
+// A stage switched off as the chord stops and on again four seconds into the silence; the
+// outputs' peaks over the second after.
+Peaks ResumeAfterSilence(int timeMode, const std::function<void(TidewellProcessor&, bool)>& set) {
+    TidewellProcessor p(kRate);
+    Configure(p, 1, timeMode);
+    const int stop = static_cast<int>(4 * kRate);
+    const int back = stop + static_cast<int>(4 * kRate);
+    return Render(p, back + 48000, ChordFor4s, back, back + 48000, [&](int first) {
+        if (first == stop || first == back) {
+            set(p, first == back);
+        }
+    });
+}
+
 // Seconds in which some first-bank line, not fading, sounds another tuning than its record.
 void MistunedTime(int pitchRow, int pitchInFirstBlock) {
     TidewellProcessor p(kRate);
@@ -114,40 +128,16 @@ int main() {
         std::printf("peak 20..100 s after the input stops: left %.1f dBFS, right %.1f dBFS\n",
                     Decibels(late.left), Decibels(late.right));
     }
-    {
-        // "Reverb Time" 2 -> 0 as the input stops, back to 2 four seconds later.
-        TidewellProcessor p(kRate);
-        Configure(p, 1, 2);
-        const int stop = static_cast<int>(4 * kRate);
-        const int back = stop + static_cast<int>(4 * kRate);
-        const Peaks after = Render(p, back + 48000, ChordFor4s, back, back + 48000, [&](int first) {
-            if (first == stop) {
-                p.SetReverbTime(0);
-            }
-            if (first == back) {
-                p.SetReverbTime(2);
-            }
-        });
-        std::printf("second bank back on 4 s into silence, peak of the next second: %.1f dBFS\n",
-                    Decibels(std::max(after.left, after.right)));
-    }
-    {
-        // "Stereo Switch" off as the input stops, on again four seconds later.
-        TidewellProcessor p(kRate);
-        Configure(p, 1, 0);
-        const int stop = static_cast<int>(4 * kRate);
-        const int back = stop + static_cast<int>(4 * kRate);
-        const Peaks after = Render(p, back + 48000, ChordFor4s, back, back + 48000, [&](int first) {
-            if (first == stop) {
-                p.SetStereo(false);
-            }
-            if (first == back) {
-                p.SetStereo(true);
-            }
-        });
-        std::printf("channel 1 back on 4 s into silence, right output's peak: %.1f dBFS\n",
-                    Decibels(after.right));
-    }
+    // "Reverb Time" 2 -> 0 as the input stops, back to 2 four seconds later.
+    const Peaks bank =
+        ResumeAfterSilence(2, [](TidewellProcessor& p, bool on) { p.SetReverbTime(on ? 2 : 0); });
+    std::printf("second bank back on 4 s into silence, peak of the next second: %.1f dBFS\n",
+                Decibels(std::max(bank.left, bank.right)));
+    // "Stereo Switch" off as the input stops, on again four seconds later.
+    const Peaks channel1 =
+        ResumeAfterSilence(0, [](TidewellProcessor& p, bool on) { p.SetStereo(on); });
+    std::printf("channel 1 back on 4 s into silence, right output's peak: %.1f dBFS\n",
+                Decibels(channel1.right));
     MistunedTime(1, -1);
     MistunedTime(2, 0);
     {
