@@ -286,27 +286,29 @@ TEST(TunedDelayLine, FadeGainsStayWithinZeroAndOneWhenTheRowChangesMidFade) {
 }
 
 TEST(TunedDelayLine, TheBufferThatFadesInStartsFromSilence) {
-    // A comb rings with noise, crossfades away, and after its newer ring has died away fades
-    // back to the buffer it left: that buffer must not replay what it held.
-    for (bool comb : {true, false}) {
-        auto line = SettledLine(48000.0, comb, 2);
-        line->feedback = 0.5;
-        std::mt19937 random(3);
-        std::uniform_real_distribution<double> noise(-0.5, 0.5);
-        for (int n = 0; n < 7000; ++n) {
-            line->Process(noise(random));
-        }
-        line->RetuneTo(7);
-        for (int n = 0; n < 96000; ++n) {
-            line->Process(0.0);
-        }
-        line->RetuneTo(0);
-        double peak = 0.0;
-        while (line->Fading()) {
-            peak = std::max(peak, std::fabs(line->Process(0.0)));
-        }
-        EXPECT_LT(peak, 1e-30) << (comb ? "comb" : "plain delay");
+    // A comb runs on noise, crossfades away, and after its newer ring has died away fades back
+    // to the buffer it left: that buffer must not replay what it still recirculated. (A plain
+    // delay's fade-in starts after its delay, when its window holds the fade's own input.)
+    auto line = SettledLine(48000.0, true, 2);
+    line->feedback = 0.5;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> noise(-0.5, 0.5);
+    for (int n = 0; n < 7000; ++n) {
+        line->Process(noise(random));
     }
+    line->RetuneTo(7);
+    while (line->Fading()) {
+        line->Process(noise(random));
+    }
+    for (int n = 0; n < 96000; ++n) {
+        line->Process(0.0);
+    }
+    line->RetuneTo(0);
+    double peak = 0.0;
+    while (line->Fading()) {
+        peak = std::max(peak, std::fabs(line->Process(0.0)));
+    }
+    EXPECT_LT(peak, 1e-30);
 }
 
 TEST(TunedDelayLine, SetOctaveWithTheSameRowStillStartsAFadeToAnEqualDelay) {
