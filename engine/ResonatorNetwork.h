@@ -15,7 +15,7 @@ public:
 
     // Prepares both banks and the high-pass for a base rate; fades and buffers are kept.
     void SetSampleRate(double rate);
-    // "Reverb Time" 0..4: second-bank rows and gain.
+    // "Reverb Time" 0..4: second-bank rows and gain; a bank switched on starts from silence.
     void SetTimeMode(int mode);
     // Empties both banks and the high-pass: the network rings on new input only.
     void Silence();

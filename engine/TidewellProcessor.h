@@ -36,6 +36,7 @@ public:
     void SetMasterVolume(double value) { masterVolume = value; }
     void SetReverbVolume(double value) { reverbVolume = value; }
     void SetStereoWidth(double value) { stereoWidth = value; }
+    // Off: channel 0 alone runs; back on, channel 1's wet path starts again from silence.
     void SetStereo(bool on);
     // Comb feedback of both channels' first banks.
     void SetReverbDepth(double depth);
