@@ -16,7 +16,7 @@ constexpr double kChordSeconds = 3.0;
 constexpr double kStrumSeconds = 0.035;
 // A chord is damped this quickly when the next one is struck, so no note stops mid-cycle.
 constexpr double kDampSeconds = 0.04;
-// The last chord rings this long while it decays by 60 dB, then fades to exact silence.
+// The last chord rings at least this long while it decays by 60 dB, then fades to exact silence.
 constexpr double kLastChordSeconds = 4.0;
 constexpr double kFinalSilenceSeconds = 0.5;
 constexpr double kLastChordDecayDb = 60.0;
