@@ -1,6 +1,8 @@
 #include "engine/TidewellProcessor.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "engine/RateTable.h"
 #include "engine/SoftSaturate.h"
@@ -118,12 +120,38 @@ WetDryMix TidewellProcessor::MixGains() const {
     return gains;
 }
 
+bool TidewellProcessor::AllFinite(const double* const* inputs, int first, int frames) {
+    // A branch-free test per sample, so that the scan vectorises.
+    bool finite = true;
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        const double* in = inputs[ch] + first;
+        for (int j = 0; j < frames; ++j) {
+            finite &= std::fabs(in[j]) <= std::numeric_limits<double>::max();
+        }
+    }
+    return finite;
+}
+
 void TidewellProcessor::ProcessBlock(const double* const* inputs, double* const* outputs,
                                      int frames, bool secondInputMissing) {
     channelCount = stereo ? 2 : 1;
     for (int first = 0; first < frames; first += kPassFrames) {
         const int count = std::min(kPassFrames, frames - first);
-        ProcessPass(inputs, first, count, secondInputMissing, outputs);
+        if (AllFinite(inputs, first, count)) {
+            ProcessPass(inputs, first, count, secondInputMissing, outputs);
+            continue;
+        }
+        // A NaN or infinity would stay in the recursions for good: the pass runs on a copy of
+        // its input with those samples at 0.
+        for (int ch = 0; ch < kChannelCount; ++ch) {
+            for (int j = 0; j < count; ++j) {
+                const double x = inputs[ch][first + j];
+                finiteInputs[ch][j] = std::isfinite(x) ? x : 0.0;
+            }
+        }
+        const double* const finite[kChannelCount] = {finiteInputs[0], finiteInputs[1]};
+        double* const passOutputs[kChannelCount] = {outputs[0] + first, outputs[1] + first};
+        ProcessPass(finite, 0, count, secondInputMissing, passOutputs);
     }
 }
 

@@ -169,6 +169,9 @@ private:
     template <bool wide>
     void MixOutputs(const WetRun& run, int begin, int end, const Lanes* wet);
 
+    // Whether a pass's input holds no NaN and no infinity, in both channels.
+    static bool AllFinite(const double* const* inputs, int first, int frames);
+
     int FirstBankRow() const;
     double CombFeedback() const { return reverbDepth < 1.0 ? reverbDepth : 0.9999; }
     WetDryMix MixGains() const;
@@ -193,6 +196,8 @@ private:
     // Per pass: the input sample of each channel, in lanes and as one array per channel.
     Lanes passInputs[kPassFrames] = {};
     double passChannels[kChannelCount][kPassFrames] = {};
+    // A pass's input with its non-finite samples at 0, for the passes that hold any.
+    double finiteInputs[kChannelCount][kPassFrames] = {};
     // Where the host-rate wet path reads each channel's input of the pass: passChannels, or
     // the host's buffers when nothing writes them before it has read them.
     const double* channelInputs[kChannelCount] = {passChannels[0], passChannels[1]};

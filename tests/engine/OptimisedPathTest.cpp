@@ -32,6 +32,8 @@ struct Case {
     // "Stereo Switch" goes off and on again between blocks, for stretches of frames that are
     // no multiple of the rate factor: the channels' decimation phases part.
     bool togglesStereo = false;
+    // A NaN, +inf and -inf sample in the input, in either channel.
+    bool nonFinite = false;
 };
 
 const Case kCases[] = {
@@ -56,6 +58,9 @@ const Case kCases[] = {
      true},
     {"384k single input stereo switch toggled", 384000, true, true, 3, 5, false, false, 0.3, 0.1,
      true},
+    {"48k non-finite input in place", 48000, true, false, 1, 300, true, false, 0.5, 0.1, false,
+     true},
+    {"96k mono non-finite input", 96000, false, false, 0, 64, false, false, 0.3, 0.1, false, true},
 };
 
 // Plucked notes that change every 0.3 s with a little noise; the right side differs.
@@ -131,6 +136,11 @@ std::vector<double> Render(P& p, const Case& c) {
     const int frames = signalFrames + static_cast<int>(c.silenceAfter * c.rate);
     std::vector<double> inLeft(frames), inRight(frames);
     Fill(inLeft, inRight, c.rate, signalFrames);
+    if (c.nonFinite) {
+        inLeft[frames / 7] = std::nan("");
+        inRight[frames / 5] = INFINITY;
+        inLeft[frames / 3] = -INFINITY;
+    }
     std::vector<double> outLeft(frames), outRight(frames);
     if (c.inPlace) {
         outLeft = inLeft;

@@ -264,6 +264,39 @@ TEST(TidewellProcessor, PitchRowsOutsideTheTableAreLimited) {
     EXPECT_EQ(p->Network(1).bank1[2].Octave(), 4);
 }
 
+TEST(TidewellProcessor, NonFiniteInputSamplesEnterAsZero) {
+    // Each non-finite value in either channel, at a block's first, inner and last frame (and
+    // in the 256-frame passes inside a block): the whole output is that of a 0 there.
+    const double rate = 48000.0;
+    const int frames = 9000;
+    const int block = 600;
+    const Stereo signal = TestSignal(frames, rate);
+    const double values[] = {std::nan(""), INFINITY, -INFINITY};
+    const int positions[] = {0, 1337, 2 * block - 1, 4 * block + 256};
+    for (const int channel : {0, 1})
+        for (const double value : values)
+            for (const int at : positions) {
+                SCOPED_TRACE(testing::Message()
+                             << "channel " << channel << ", value " << value << ", frame " << at);
+                Stereo zeroed = signal;
+                (channel == 0 ? zeroed.left : zeroed.right)[at] = 0.0;
+                Stereo planted = signal;
+                (channel == 0 ? planted.left : planted.right)[at] = value;
+                auto expectedProcessor = DefaultProcessor(rate);
+                expectedProcessor->SetMix(0.6);
+                auto processor = DefaultProcessor(rate);
+                processor->SetMix(0.6);
+                const Stereo expected = Render(*expectedProcessor, zeroed, block);
+                const Stereo actual = Render(*processor, planted, block);
+                for (int n = 0; n < frames; ++n) {
+                    ASSERT_TRUE(std::isfinite(actual.left[n]) && std::isfinite(actual.right[n]))
+                        << "frame " << n;
+                }
+                EXPECT_EQ(actual.left, expected.left);
+                EXPECT_EQ(actual.right, expected.right);
+            }
+}
+
 } // namespace
 
 } // namespace tidewell

@@ -382,6 +382,10 @@ void ReferenceProcessor::ProcessBlock(const double* const* inputs, double* const
     // input and not the first channel's cross-feed.
     for (int ch = 0; ch < 2; ++ch) {
         inputCopy[ch].assign(inputs[ch], inputs[ch] + frames);
+        // A non-finite sample enters as 0.
+        for (double& x : inputCopy[ch]) {
+            x = std::isfinite(x) ? x : 0.0;
+        }
     }
     const double M = masterVolume;
     const double W = stereoWidth;
