@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kLowestRow = 0;
 constexpr int kHighestFirstBankRow = 4;
+constexpr double kRampSeconds = 0.02;
 
 template <bool wide>
 inline void RunLine(TunedDelayLine& line, const double* x, double* out, int count) {
@@ -55,6 +56,10 @@ int TidewellProcessor::FirstBankRow() const {
 
 void TidewellProcessor::Reset(double hostSampleRate) {
     sampleRate = hostSampleRate;
+    const int rampLength = static_cast<int>(std::lround(kRampSeconds * sampleRate));
+    for (LevelRamp* ramp : {&mixRamp, &masterRamp, &reverbVolumeRamp, &widthRamp}) {
+        ramp->SetLength(rampLength);
+    }
     const WetPathRate rate = LookUpWetPathRate(sampleRate);
     rateFactor = rate.rateFactor;
     for (int ch = 0; ch < kChannelCount; ++ch) {
@@ -110,14 +115,40 @@ void TidewellProcessor::SetReverbTime(int mode) {
     }
 }
 
-WetDryMix TidewellProcessor::MixGains() const {
+void TidewellProcessor::SetMix(double value) {
+    mix = value;
+    mixRamp.MoveTo(value);
+}
+
+void TidewellProcessor::SetMasterVolume(double value) {
+    masterVolume = value;
+    masterRamp.MoveTo(value);
+}
+
+void TidewellProcessor::SetReverbVolume(double value) {
+    reverbVolume = value;
+    reverbVolumeRamp.MoveTo(value);
+}
+
+void TidewellProcessor::SetStereoWidth(double value) {
+    stereoWidth = value;
+    widthRamp.MoveTo(value);
+}
+
+WetDryMix TidewellProcessor::MixGains(int k) const {
+    const double wet = mixRamp.At(k);
+    const double width = widthRamp.At(k);
     WetDryMix gains;
-    gains.dry = 1.0 - mix;
-    gains.wet = mix;
-    gains.ownWidth = stereoWidth + 0.5;
-    gains.crossWidth = 0.5 - stereoWidth;
-    gains.master = masterVolume;
+    gains.dry = 1.0 - wet;
+    gains.wet = wet;
+    gains.ownWidth = width + 0.5;
+    gains.crossWidth = 0.5 - width;
+    gains.master = masterRamp.At(k);
     return gains;
+}
+
+bool TidewellProcessor::MixMoving() const {
+    return mixRamp.Moving() || widthRamp.Moving() || masterRamp.Moving();
 }
 
 bool TidewellProcessor::AllFinite(const double* const* inputs, int first, int frames) {
@@ -137,6 +168,7 @@ void TidewellProcessor::ProcessBlock(const double* const* inputs, double* const*
     channelCount = stereo ? 2 : 1;
     for (int first = 0; first < frames; first += kPassFrames) {
         const int count = std::min(kPassFrames, frames - first);
+        passStart = first;
         if (AllFinite(inputs, first, count)) {
             ProcessPass(inputs, first, count, secondInputMissing, outputs);
             continue;
@@ -152,6 +184,9 @@ void TidewellProcessor::ProcessBlock(const double* const* inputs, double* const*
         const double* const finite[kChannelCount] = {finiteInputs[0], finiteInputs[1]};
         double* const passOutputs[kChannelCount] = {outputs[0] + first, outputs[1] + first};
         ProcessPass(finite, 0, count, secondInputMissing, passOutputs);
+    }
+    for (LevelRamp* ramp : {&mixRamp, &masterRamp, &reverbVolumeRamp, &widthRamp}) {
+        ramp->Advance(frames);
     }
 }
 
@@ -513,6 +548,13 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
     // the high-pass; at "Reverb Volume".
     auto fromSecondBank = [&](int t) { return wetValues[t] * volume; };
     auto fromHighPass = [&](int t) { return highPass.Process(lineSums[t]) * volume; };
+    // While "Reverb Volume" moves, a wet sample takes its value at the first frame that carries
+    // the sample.
+    const int factor = rateFactor;
+    const int firstFrame = begin + (factor > 1 ? leadingFrames : 0);
+    auto volumeAt = [&](int t) { return reverbVolumeRamp.At(RampStep(firstFrame + t * factor)); };
+    auto fromSecondBankMoving = [&](int t) { return wetValues[t] * volumeAt(t); };
+    auto fromHighPassMoving = [&](int t) { return highPass.Process(lineSums[t]) * volumeAt(t); };
     // Two samples at a time (the wide copy sums their feed-forward terms at once), then one;
     // use(t, wet) takes each result.
     auto toneLoopFrom = [&](auto&& input, auto&& use) {
@@ -534,7 +576,13 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
         }
     };
     auto toneLoop = [&](auto&& use) {
-        if (secondBank) {
+        if (reverbVolumeRamp.Moving()) {
+            if (secondBank) {
+                toneLoopFrom(fromSecondBankMoving, use);
+            } else {
+                toneLoopFrom(fromHighPassMoving, use);
+            }
+        } else if (secondBank) {
             toneLoopFrom(fromSecondBank, use);
         } else {
             toneLoopFrom(fromHighPass, use);
@@ -575,7 +623,17 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
 
 template <bool wide>
 void TidewellProcessor::MixOutputs(const WetRun& run, int begin, int end, const Lanes* wet) {
-    const WetDryMix gains = MixGains();
+    if (MixMoving()) {
+        MixFrames<false>(run, begin, end, wet, [this](int j) { return MixGains(RampStep(j)); });
+        return;
+    }
+    const WetDryMix gains = MixGains(RampStep(end));
+    MixFrames<wide>(run, begin, end, wet, [&gains](int) -> const WetDryMix& { return gains; });
+}
+
+template <bool wide, typename GainsAt>
+void TidewellProcessor::MixFrames(const WetRun& run, int begin, int end, const Lanes* wet,
+                                  GainsAt gainsAt) {
     double* const out0 = run.outputs[0];
     double* const out1 = run.outputs[1];
     switch (run.mode) {
@@ -587,7 +645,7 @@ void TidewellProcessor::MixOutputs(const WetRun& run, int begin, int end, const 
                 Quad input, wetPair, sides;
                 LoadAt(passInputs + j, input);
                 LoadAt(wet + (j - begin), wetPair);
-                gains.Sides(input, wetPair, sides);
+                gainsAt(j).Sides(input, wetPair, sides);
                 out0[j] = sides[0];
                 out1[j] = sides[1];
                 out0[j + 1] = sides[2];
@@ -596,7 +654,7 @@ void TidewellProcessor::MixOutputs(const WetRun& run, int begin, int end, const 
         }
         for (; j < end; ++j) {
             Lanes sides;
-            gains.Sides(passInputs[j], wet[j - begin], sides);
+            gainsAt(j).Sides(passInputs[j], wet[j - begin], sides);
             out0[j] = sides[0];
             out1[j] = sides[1];
         }
@@ -604,11 +662,12 @@ void TidewellProcessor::MixOutputs(const WetRun& run, int begin, int end, const 
     }
     case LaneMode::kMono:
         for (int j = begin; j < end; ++j) {
-            out0[j] = out1[j] = gains.Mono(passInputs[j][0], wet[j - begin][0]);
+            out0[j] = out1[j] = gainsAt(j).Mono(passInputs[j][0], wet[j - begin][0]);
         }
         break;
     case LaneMode::kFirstOfTwo:
         for (int j = begin; j < end; ++j) {
+            const WetDryMix& gains = gainsAt(j);
             out0[j] = gains.Own(passInputs[j][0], wet[j - begin][0]);
             out1[j] = gains.Cross(wet[j - begin][0]);
         }
@@ -616,6 +675,7 @@ void TidewellProcessor::MixOutputs(const WetRun& run, int begin, int end, const 
     case LaneMode::kSecondOfTwo:
         // Each output adds to what the first channel's run wrote.
         for (int j = begin; j < end; ++j) {
+            const WetDryMix& gains = gainsAt(j);
             out0[j] += gains.Cross(wet[j - begin][0]);
             out1[j] += gains.Own(passInputs[j][1], wet[j - begin][0]);
         }

@@ -4,6 +4,7 @@
 #include "engine/CpuFeatures.h"
 #include "engine/LaneBiquad.h"
 #include "engine/Lanes.h"
+#include "engine/LevelRamp.h"
 #include "engine/PitchClassAnalyser.h"
 #include "engine/RateConverter.h"
 #include "engine/ResonatorNetwork.h"
@@ -32,10 +33,11 @@ public:
     void ProcessBlock(const double* const* inputs, double* const* outputs, int frames,
                       bool secondInputMissing);
 
-    void SetMix(double value) { mix = value; }
-    void SetMasterVolume(double value) { masterVolume = value; }
-    void SetReverbVolume(double value) { reverbVolume = value; }
-    void SetStereoWidth(double value) { stereoWidth = value; }
+    // The levels move to a new value over 20 ms from the next block on.
+    void SetMix(double value);
+    void SetMasterVolume(double value);
+    void SetReverbVolume(double value);
+    void SetStereoWidth(double value);
     void SetStereo(bool on);
     // Comb feedback of both channels' first banks.
     void SetReverbDepth(double depth);
@@ -174,7 +176,13 @@ private:
 
     int FirstBankRow() const;
     double CombFeedback() const { return reverbDepth < 1.0 ? reverbDepth : 0.9999; }
-    WetDryMix MixGains() const;
+    // The mix gains at the k-th frame of the block (k = 1, 2, ...).
+    WetDryMix MixGains(int k) const;
+    bool MixMoving() const;
+    // The level ramps' step of a pass's frame.
+    int RampStep(int frame) const { return passStart + frame + 1; }
+    template <bool wide, typename GainsAt>
+    void MixFrames(const WetRun& run, int begin, int end, const Lanes* wet, GainsAt gainsAt);
 
     double sampleRate = 44100.0;
     double mix = 0.0;
@@ -185,6 +193,11 @@ private:
     int reverbPitch = 1;
     double stereoWidth = 1.0;
     int reverbTime = 0;
+    LevelRamp mixRamp{mix};
+    LevelRamp masterRamp{masterVolume};
+    LevelRamp reverbVolumeRamp{reverbVolume};
+    LevelRamp widthRamp{stereoWidth};
+    int passStart = 0; // the pass's first frame in the block
     PitchClassAnalyser analysers[kChannelCount];
     double pitchProfile[kChannelCount][12] = {};
     ResonatorNetwork networks[kChannelCount];

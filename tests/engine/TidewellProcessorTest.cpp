@@ -1,5 +1,6 @@
 #include "engine/TidewellProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -262,6 +263,60 @@ TEST(TidewellProcessor, PitchRowsOutsideTheTableAreLimited) {
     EXPECT_EQ(p->Network(1).bank1[2].Octave(), 4);
     p->Reset(48000.0);
     EXPECT_EQ(p->Network(1).bank1[2].Octave(), 4);
+}
+
+// The level a parameter sets moves over 20 ms: the largest step between neighbouring output
+// samples after a change stays within twice the largest one of the signal before it.
+TEST(TidewellProcessor, LevelChangesRampWithoutAJump) {
+    struct LevelCase {
+        const char* name;
+        double rate;
+        void (TidewellProcessor::*set)(double);
+        double from, to;
+    };
+    const LevelCase cases[] = {
+        {"Master Volume", 48000, &TidewellProcessor::SetMasterVolume, 3.1, 1.1},
+        {"Mix", 48000, &TidewellProcessor::SetMix, 1.0, 0.0},
+        {"Reverb Volume", 48000, &TidewellProcessor::SetReverbVolume, 2.5, 0.0},
+        {"Reverb Volume decimated", 96000, &TidewellProcessor::SetReverbVolume, 2.5, 0.0},
+        {"Stereo Width", 44100, &TidewellProcessor::SetStereoWidth, 0.5, 0.0},
+    };
+    for (const LevelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int frames = static_cast<int>(1.2 * c.rate);
+        const int block = 512;
+        const int change = (frames / 2 / block) * block;
+        Stereo in{std::vector<double>(frames), std::vector<double>(frames)};
+        for (int n = 0; n < frames; ++n) {
+            in.left[n] = 0.3 * std::sin(2 * kTestPi * 110.0 * n / c.rate);
+            in.right[n] = 0.3 * std::sin(2 * kTestPi * 138.59 * n / c.rate);
+        }
+        auto p = DefaultProcessor(c.rate);
+        p->SetMix(0.9);
+        p->SetReverbDepth(0.91);
+        p->SetStereoWidth(1.0);
+        (p.get()->*c.set)(c.from);
+        p->Reset(c.rate);
+        Stereo out{std::vector<double>(frames), std::vector<double>(frames)};
+        for (int first = 0; first < frames; first += block) {
+            if (first == change) {
+                (p.get()->*c.set)(c.to);
+            }
+            const double* inputs[2] = {in.left.data() + first, in.right.data() + first};
+            double* outputs[2] = {out.left.data() + first, out.right.data() + first};
+            p->ProcessBlock(inputs, outputs, std::min(block, frames - first), false);
+        }
+        const int window = static_cast<int>(0.05 * c.rate);
+        auto largestStep = [&](int from, int to) {
+            double largest = 0.0;
+            for (int n = from; n < to; ++n) {
+                largest = std::max({largest, std::fabs(out.left[n] - out.left[n - 1]),
+                                    std::fabs(out.right[n] - out.right[n - 1])});
+            }
+            return largest;
+        };
+        EXPECT_LE(largestStep(change, change + window), 2.0 * largestStep(change - window, change));
+    }
 }
 
 TEST(TidewellProcessor, NonFiniteInputSamplesEnterAsZero) {

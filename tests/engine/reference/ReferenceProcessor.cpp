@@ -332,6 +332,11 @@ int ReferenceProcessor::FirstBankRow() const {
 
 void ReferenceProcessor::Reset(double hostSampleRate) {
     sampleRate = hostSampleRate;
+    for (Level* level : {&mix, &masterVolume, &reverbVolume, &stereoWidth}) {
+        level->length = std::max(1, static_cast<int>(std::lround(0.02 * sampleRate)));
+        level->from = level->to;
+        level->done = level->length;
+    }
     const WetPathRate rate = LookUpWetPathRate(sampleRate);
     rateFactor = rate.rateFactor;
     for (int ch = 0; ch < 2; ++ch) {
@@ -387,12 +392,13 @@ void ReferenceProcessor::ProcessBlock(const double* const* inputs, double* const
             x = std::isfinite(x) ? x : 0.0;
         }
     }
-    const double M = masterVolume;
-    const double W = stereoWidth;
     const int channels = stereo ? 2 : 1;
     for (int ch = 0; ch < channels; ++ch) {
         Network& network = networks[ch];
         for (int j = 0; j < frames; ++j) {
+            const double mixAt = mix.At(j + 1);
+            const double M = masterVolume.At(j + 1);
+            const double W = stereoWidth.At(j + 1);
             double e;
             if (secondInputMissing != stereo) {
                 e = inputCopy[ch][j];
@@ -424,7 +430,7 @@ void ReferenceProcessor::ProcessBlock(const double* const* inputs, double* const
                     }
                     w = total * network.bank2Gain;
                 }
-                m = tones[ch].Process(w * reverbVolume);
+                m = tones[ch].Process(w * reverbVolume.At(j + 1));
             }
             if (rateFactor > 1) {
                 m = Step(interpolation[ch][1], Step(interpolation[ch][0], m)) * rateFactor;
@@ -432,15 +438,18 @@ void ReferenceProcessor::ProcessBlock(const double* const* inputs, double* const
             const double dry = e;
             const double wet = m;
             if (!stereo) {
-                outputs[0][j] = outputs[1][j] = ((1.0 - mix) * dry + mix * wet) * M;
+                outputs[0][j] = outputs[1][j] = ((1.0 - mixAt) * dry + mixAt * wet) * M;
             } else if (ch == 0) {
-                outputs[0][j] = ((1.0 - mix) * dry + mix * wet * (W + 0.5)) * M;
-                outputs[1][j] = wet * mix * M * (0.5 - W);
+                outputs[0][j] = ((1.0 - mixAt) * dry + mixAt * wet * (W + 0.5)) * M;
+                outputs[1][j] = wet * mixAt * M * (0.5 - W);
             } else {
-                outputs[0][j] += wet * mix * M * (0.5 - W);
-                outputs[1][j] += ((1.0 - mix) * dry + mix * wet * (W + 0.5)) * M;
+                outputs[0][j] += wet * mixAt * M * (0.5 - W);
+                outputs[1][j] += ((1.0 - mixAt) * dry + mixAt * wet * (W + 0.5)) * M;
             }
         }
+    }
+    for (Level* level : {&mix, &masterVolume, &reverbVolume, &stereoWidth}) {
+        level->done = std::min(level->length, level->done + frames);
     }
 }
 
