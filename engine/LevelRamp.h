@@ -15,6 +15,8 @@ public:
         length = std::max(1, samples);
         Hold(target);
     }
+    // Ends a ramp in flight at its new value.
+    void Settle() { Hold(target); }
     // Takes the value at once.
     void Hold(double value) {
         start = target = value;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
+#include <type_traits>
 
 #include "engine/RateTable.h"
 #include "engine/SoftSaturate.h"
@@ -14,6 +16,16 @@ namespace {
 constexpr int kLowestRow = 0;
 constexpr int kHighestFirstBankRow = 4;
 constexpr double kRampSeconds = 0.02;
+// After this much input silence the wet tail is below 1e-10 of the level it had (the longest
+// comb at the largest feedback, 0.91, has passed its delay more than 260 times).
+constexpr double kRestSeconds = 8.0;
+
+// Builds a stage anew where it is, as a fresh instance has it (no stack copy of its buffers).
+template <typename Stage>
+void Renew(Stage& stage) {
+    static_assert(std::is_trivially_destructible_v<Stage>, "renewed in place");
+    new (&stage) Stage();
+}
 
 template <bool wide>
 inline void RunLine(TunedDelayLine& line, const double* x, double* out, int count) {
@@ -56,8 +68,9 @@ int TidewellProcessor::FirstBankRow() const {
 
 void TidewellProcessor::Reset(double hostSampleRate) {
     sampleRate = hostSampleRate;
+    restAfterFrames = std::lround(kRestSeconds * sampleRate);
     const int rampLength = static_cast<int>(std::lround(kRampSeconds * sampleRate));
-    for (LevelRamp* ramp : {&mixRamp, &masterRamp, &reverbVolumeRamp, &widthRamp}) {
+    for (LevelRamp* ramp : LevelRamps()) {
         ramp->SetLength(rampLength);
     }
     const WetPathRate rate = LookUpWetPathRate(sampleRate);
@@ -163,31 +176,96 @@ bool TidewellProcessor::AllFinite(const double* const* inputs, int first, int fr
     return finite;
 }
 
+int TidewellProcessor::SilenceFrom(const double* const* inputs, int first, int frames,
+                                   bool secondInputMissing) {
+    int j = first;
+    while (j < frames && SilentFrame(inputs, j, secondInputMissing)) {
+        ++j;
+    }
+    return j - first;
+}
+
+int TidewellProcessor::SilenceBefore(const double* const* inputs, int first, int end,
+                                     bool secondInputMissing) {
+    int j = end;
+    while (j > first && SilentFrame(inputs, j - 1, secondInputMissing)) {
+        --j;
+    }
+    return end - j;
+}
+
+void TidewellProcessor::EnterRest() {
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        analysers[ch].ClearHistory();
+        Renew(networks[ch]);
+        Renew(toneFilters[ch]);
+        Renew(rateConverters[ch]);
+    }
+    Reset(sampleRate);
+    atRest = true;
+    silentFrames = 0;
+}
+
 void TidewellProcessor::ProcessBlock(const double* const* inputs, double* const* outputs,
                                      int frames, bool secondInputMissing) {
     channelCount = stereo ? 2 : 1;
-    for (int first = 0; first < frames; first += kPassFrames) {
-        const int count = std::min(kPassFrames, frames - first);
-        passStart = first;
-        if (AllFinite(inputs, first, count)) {
-            ProcessPass(inputs, first, count, secondInputMissing, outputs);
-            continue;
+    if (atRest) {
+        // Nothing sounds: a level set now holds at once.
+        for (LevelRamp* ramp : LevelRamps()) {
+            ramp->Settle();
         }
-        // A NaN or infinity would stay in the recursions for good: the pass runs on a copy of
-        // its input with those samples at 0.
-        for (int ch = 0; ch < kChannelCount; ++ch) {
-            for (int j = 0; j < count; ++j) {
-                const double x = inputs[ch][first + j];
-                finiteInputs[ch][j] = std::isfinite(x) ? x : 0.0;
-            }
-        }
-        const double* const finite[kChannelCount] = {finiteInputs[0], finiteInputs[1]};
-        double* const passOutputs[kChannelCount] = {outputs[0] + first, outputs[1] + first};
-        ProcessPass(finite, 0, count, secondInputMissing, passOutputs);
     }
-    for (LevelRamp* ramp : {&mixRamp, &masterRamp, &reverbVolumeRamp, &widthRamp}) {
+    for (int first = 0; first < frames;) {
+        if (atRest) {
+            const int quiet = SilenceFrom(inputs, first, frames, secondInputMissing);
+            std::fill(outputs[0] + first, outputs[0] + first + quiet, 0.0);
+            std::fill(outputs[1] + first, outputs[1] + first + quiet, 0.0);
+            first += quiet;
+            if (first == frames) {
+                break;
+            }
+            atRest = false;
+        }
+        int count = std::min(kPassFrames, frames - first);
+        const int leading = SilenceFrom(inputs, first, first + count, secondInputMissing);
+        if (silentFrames + leading >= restAfterFrames) {
+            // The pass ends where the silence reaches the rest state.
+            count = static_cast<int>(restAfterFrames - silentFrames);
+            silentFrames = restAfterFrames;
+        } else if (leading == count) {
+            silentFrames += count;
+        } else {
+            silentFrames = SilenceBefore(inputs, first, first + count, secondInputMissing);
+        }
+        passStart = first;
+        ProcessFinitePass(inputs, first, count, secondInputMissing, outputs);
+        if (silentFrames >= restAfterFrames) {
+            EnterRest();
+        }
+        first += count;
+    }
+    for (LevelRamp* ramp : LevelRamps()) {
         ramp->Advance(frames);
     }
+}
+
+void TidewellProcessor::ProcessFinitePass(const double* const* inputs, int first, int count,
+                                          bool secondInputMissing, double* const* outputs) {
+    if (AllFinite(inputs, first, count)) {
+        ProcessPass(inputs, first, count, secondInputMissing, outputs);
+        return;
+    }
+    // A NaN or infinity would stay in the recursions for good: the pass runs on a copy of
+    // its input with those samples at 0.
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        for (int j = 0; j < count; ++j) {
+            const double x = inputs[ch][first + j];
+            finiteInputs[ch][j] = std::isfinite(x) ? x : 0.0;
+        }
+    }
+    const double* const finite[kChannelCount] = {finiteInputs[0], finiteInputs[1]};
+    double* const passOutputs[kChannelCount] = {outputs[0] + first, outputs[1] + first};
+    ProcessPass(finite, 0, count, secondInputMissing, passOutputs);
 }
 
 void TidewellProcessor::ProcessPass(const double* const* inputs, int first, int frames,

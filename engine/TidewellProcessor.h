@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cmath>
+
 #include "engine/AnalysisFilterLanes.h"
 #include "engine/CpuFeatures.h"
 #include "engine/LaneBiquad.h"
@@ -173,12 +176,33 @@ private:
 
     // Whether a pass's input holds no NaN and no infinity, in both channels.
     static bool AllFinite(const double* const* inputs, int first, int frames);
+    // A pass over frames that the rest rule lets run, with non-finite input samples at 0.
+    void ProcessFinitePass(const double* const* inputs, int first, int frames,
+                           bool secondInputMissing, double* const* outputs);
+
+    // The rest state: after kRestSeconds of input silence (the tail far below any output's
+    // resolution), every stage returns to the state of a fresh instance and stays there,
+    // writing silence, until the input is not silent.
+    // A frame is silent when every input sample the effect takes is 0 (or non-finite).
+    static bool SilentFrame(const double* const* inputs, int j, bool secondInputMissing) {
+        auto silent = [](double x) { return !(std::fabs(x) > 0.0 && std::isfinite(x)); };
+        return silent(inputs[0][j]) && (secondInputMissing || silent(inputs[1][j]));
+    }
+    // The silent frames from first on (before frames) / before end (after first).
+    static int SilenceFrom(const double* const* inputs, int first, int frames,
+                           bool secondInputMissing);
+    static int SilenceBefore(const double* const* inputs, int first, int end,
+                             bool secondInputMissing);
+    void EnterRest();
 
     int FirstBankRow() const;
     double CombFeedback() const { return reverbDepth < 1.0 ? reverbDepth : 0.9999; }
     // The mix gains at the k-th frame of the block (k = 1, 2, ...).
     WetDryMix MixGains(int k) const;
     bool MixMoving() const;
+    std::array<LevelRamp*, 4> LevelRamps() {
+        return {&mixRamp, &masterRamp, &reverbVolumeRamp, &widthRamp};
+    }
     // The level ramps' step of a pass's frame.
     int RampStep(int frame) const { return passStart + frame + 1; }
     template <bool wide, typename GainsAt>
@@ -198,6 +222,9 @@ private:
     LevelRamp reverbVolumeRamp{reverbVolume};
     LevelRamp widthRamp{stereoWidth};
     int passStart = 0; // the pass's first frame in the block
+    bool atRest = true;
+    long restAfterFrames = 0; // of silence: kRestSeconds at the host rate
+    long silentFrames = 0;    // the input's silent frames since it last was not silent
     PitchClassAnalyser analysers[kChannelCount];
     double pitchProfile[kChannelCount][12] = {};
     ResonatorNetwork networks[kChannelCount];

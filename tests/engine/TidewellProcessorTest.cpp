@@ -319,6 +319,41 @@ TEST(TidewellProcessor, LevelChangesRampWithoutAJump) {
     }
 }
 
+TEST(TidewellProcessor, AfterLongSilenceRendersAsAFreshInstance) {
+    // The same signal after 9 s and after 14.3 s of silence (with other sound before it), and
+    // in a fresh instance: the same doubles.
+    const double rate = 44100.0;
+    const int block = 512;
+    const Stereo before = TestSignal(static_cast<int>(1.3 * rate), rate);
+    const Stereo signal = TestSignal(static_cast<int>(1.0 * rate), rate, true);
+    auto renderAfter = [&](double silenceSeconds, bool soundBefore) {
+        auto p = DefaultProcessor(rate);
+        p->SetReverbDepth(0.91);
+        p->SetReverbTime(4);
+        Stereo in;
+        const int silence = static_cast<int>(silenceSeconds * rate);
+        for (auto part : {&Stereo::left, &Stereo::right}) {
+            std::vector<double>& channel = in.*part;
+            if (soundBefore) {
+                channel = before.*part;
+            }
+            channel.insert(channel.end(), silence, 0.0);
+            channel.insert(channel.end(), (signal.*part).begin(), (signal.*part).end());
+        }
+        Stereo out = Render(*p, in, block);
+        const std::ptrdiff_t start = out.left.size() - signal.left.size();
+        return Stereo{std::vector<double>(out.left.begin() + start, out.left.end()),
+                      std::vector<double>(out.right.begin() + start, out.right.end())};
+    };
+    const Stereo fresh = renderAfter(0.0, false);
+    for (const double silence : {9.0, 14.3}) {
+        SCOPED_TRACE(silence);
+        const Stereo afterSilence = renderAfter(silence, true);
+        EXPECT_EQ(afterSilence.left, fresh.left);
+        EXPECT_EQ(afterSilence.right, fresh.right);
+    }
+}
+
 TEST(TidewellProcessor, NonFiniteInputSamplesEnterAsZero) {
     // Each non-finite value in either channel, at a block's first, inner and last frame (and
     // in the 256-frame passes inside a block): the whole output is that of a 0 there.

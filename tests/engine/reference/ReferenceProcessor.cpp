@@ -340,20 +340,43 @@ void ReferenceProcessor::Reset(double hostSampleRate) {
     const WetPathRate rate = LookUpWetPathRate(sampleRate);
     rateFactor = rate.rateFactor;
     for (int ch = 0; ch < 2; ++ch) {
-        analysers[ch].SetSampleRate(sampleRate);
-        networks[ch].SetSampleRate(rate.baseRate);
-        tones[ch].set = TruncateRate(rate.baseRate) == 44100 ? 1 : 0;
-        antiAlias[ch].DesignLowPass(7000.0, sampleRate);
-        interpolation[ch][0].DesignLowPass(7000.0, sampleRate);
-        interpolation[ch][1].DesignLowPass(7000.0, sampleRate);
-        decimationCounters[ch] = 1;
-        std::fill(std::begin(pitchProfile[ch]), std::end(pitchProfile[ch]), 0.0);
-        for (DelayLine& line : networks[ch].bank1) {
-            line.SetOctave(FirstBankRow());
-            line.feedback = CombFeedback();
-        }
-        networks[ch].SetTimeMode(reverbTime);
+        PrepareChannel(ch);
     }
+}
+
+void ReferenceProcessor::PrepareChannel(int ch) {
+    const WetPathRate rate = LookUpWetPathRate(sampleRate);
+    analysers[ch].SetSampleRate(sampleRate);
+    networks[ch].SetSampleRate(rate.baseRate);
+    tones[ch].set = TruncateRate(rate.baseRate) == 44100 ? 1 : 0;
+    antiAlias[ch].DesignLowPass(7000.0, sampleRate);
+    interpolation[ch][0].DesignLowPass(7000.0, sampleRate);
+    interpolation[ch][1].DesignLowPass(7000.0, sampleRate);
+    decimationCounters[ch] = 1;
+    std::fill(std::begin(pitchProfile[ch]), std::end(pitchProfile[ch]), 0.0);
+    for (DelayLine& line : networks[ch].bank1) {
+        line.SetOctave(FirstBankRow());
+        line.feedback = CombFeedback();
+    }
+    networks[ch].SetTimeMode(reverbTime);
+}
+
+void ReferenceProcessor::RestChannel(int ch) {
+    Analyser& a = analysers[ch];
+    for (Biquad& filter : a.inputFilters) {
+        filter.w0 = filter.w1 = filter.w2 = 0.0;
+    }
+    std::fill(std::begin(a.ring), std::end(a.ring), 0.0);
+    a.writePos = a.phase = a.sinceAnalysis = 0;
+    std::fill(std::begin(a.frame), std::end(a.frame), 0.0);
+    std::fill(std::begin(a.noteLevels), std::end(a.noteLevels), 0.0);
+    std::fill(std::begin(a.profile), std::end(a.profile), 0.0);
+    std::fill(std::begin(a.previousProfile), std::end(a.previousProfile), 0.0);
+    networks[ch] = Network();
+    tones[ch] = Tone();
+    antiAlias[ch] = Biquad();
+    interpolation[ch][0] = interpolation[ch][1] = Biquad();
+    PrepareChannel(ch);
 }
 
 void ReferenceProcessor::SetReverbDepth(double depth) {
@@ -392,13 +415,53 @@ void ReferenceProcessor::ProcessBlock(const double* const* inputs, double* const
             x = std::isfinite(x) ? x : 0.0;
         }
     }
+    // Which frames run, and the levels of each.
+    Level* const levels[4] = {&mix, &masterVolume, &stereoWidth, &reverbVolume};
+    const long restAfter = std::lround(8.0 * sampleRate);
+    frameStates.assign(frames, 1);
+    for (int j = 0; j < frames; ++j) {
+        const bool silent =
+            inputCopy[0][j] == 0.0 && (secondInputMissing || inputCopy[1][j] == 0.0);
+        if (atRest) {
+            for (Level* level : levels) {
+                level->done = level->length;
+            }
+        }
+        if (atRest && silent) {
+            frameStates[j] = 0;
+        } else {
+            atRest = false;
+            silentFrames = silent ? silentFrames + 1 : 0;
+            if (silentFrames >= restAfter) {
+                frameStates[j] = 2;
+            }
+        }
+        for (int i = 0; i < 4; ++i) {
+            frameLevels[i].resize(frames);
+            frameLevels[i][j] = levels[i]->At(j + 1);
+        }
+        if (frameStates[j] == 2) {
+            for (Level* level : levels) {
+                level->done = level->length;
+            }
+            atRest = true;
+            silentFrames = 0;
+        }
+    }
+    bool rested = false;
     const int channels = stereo ? 2 : 1;
     for (int ch = 0; ch < channels; ++ch) {
         Network& network = networks[ch];
         for (int j = 0; j < frames; ++j) {
-            const double mixAt = mix.At(j + 1);
-            const double M = masterVolume.At(j + 1);
-            const double W = stereoWidth.At(j + 1);
+            if (frameStates[j] == 0) {
+                if (ch == 0) {
+                    outputs[0][j] = outputs[1][j] = 0.0;
+                }
+                continue;
+            }
+            const double mixAt = frameLevels[0][j];
+            const double M = frameLevels[1][j];
+            const double W = frameLevels[2][j];
             double e;
             if (secondInputMissing != stereo) {
                 e = inputCopy[ch][j];
@@ -430,7 +493,7 @@ void ReferenceProcessor::ProcessBlock(const double* const* inputs, double* const
                     }
                     w = total * network.bank2Gain;
                 }
-                m = tones[ch].Process(w * reverbVolume.At(j + 1));
+                m = tones[ch].Process(w * frameLevels[3][j]);
             }
             if (rateFactor > 1) {
                 m = Step(interpolation[ch][1], Step(interpolation[ch][0], m)) * rateFactor;
@@ -446,7 +509,14 @@ void ReferenceProcessor::ProcessBlock(const double* const* inputs, double* const
                 outputs[0][j] += wet * mixAt * M * (0.5 - W);
                 outputs[1][j] += ((1.0 - mixAt) * dry + mixAt * wet * (W + 0.5)) * M;
             }
+            if (frameStates[j] == 2) {
+                RestChannel(ch);
+                rested = true;
+            }
         }
+    }
+    if (rested && !stereo) {
+        RestChannel(1);
     }
     for (Level* level : {&mix, &masterVolume, &reverbVolume, &stereoWidth}) {
         level->done = std::min(level->length, level->done + frames);

@@ -124,6 +124,10 @@ private:
         bool ProcessSample(double x, double profileOut[12]);
     };
 
+    // The channel's stages prepared for the rate and settings.
+    void PrepareChannel(int ch);
+    // After 8 s of input silence a channel's stages as in a fresh instance.
+    void RestChannel(int ch);
     int FirstBankRow() const;
     double CombFeedback() const { return reverbDepth < 1.0 ? reverbDepth : 0.9999; }
 
@@ -145,6 +149,11 @@ private:
     Biquad interpolation[2][2];
     int decimationCounters[2] = {1, 1};
     std::vector<double> inputCopy[2];
+    bool atRest = true;
+    long silentFrames = 0;
+    // Per frame of a block: 0 at rest, 1 processed, 2 processed and then at rest; the levels.
+    std::vector<int> frameStates;
+    std::vector<double> frameLevels[4];
 };
 
 } // namespace tidewell
