@@ -31,6 +31,7 @@ public:
         target = value;
         done = 0;
     }
+    double Target() const { return target; }
     bool Moving() const { return done < length; }
     // The value at the k-th sample (k = 1, 2, ...) from now.
     double At(int k) const {

@@ -128,26 +128,6 @@ void TidewellProcessor::SetReverbTime(int mode) {
     }
 }
 
-void TidewellProcessor::SetMix(double value) {
-    mix = value;
-    mixRamp.MoveTo(value);
-}
-
-void TidewellProcessor::SetMasterVolume(double value) {
-    masterVolume = value;
-    masterRamp.MoveTo(value);
-}
-
-void TidewellProcessor::SetReverbVolume(double value) {
-    reverbVolume = value;
-    reverbVolumeRamp.MoveTo(value);
-}
-
-void TidewellProcessor::SetStereoWidth(double value) {
-    stereoWidth = value;
-    widthRamp.MoveTo(value);
-}
-
 WetDryMix TidewellProcessor::MixGains(int k) const {
     const double wet = mixRamp.At(k);
     const double width = widthRamp.At(k);
@@ -621,7 +601,7 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
     Lanes newest = stages.toneOutput;
     const int first = stages.toneSamples;
     const bool secondBank = networks[run.channels[0]].TimeMode() >= 1;
-    const double volume = reverbVolume;
+    const double volume = reverbVolumeRamp.Target();
     // The tone filter's input of wet sample t: the second bank's sum, or the line sum through
     // the high-pass; at "Reverb Volume".
     auto fromSecondBank = [&](int t) { return wetValues[t] * volume; };

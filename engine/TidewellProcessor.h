@@ -37,10 +37,10 @@ public:
                       bool secondInputMissing);
 
     // The levels move to a new value over 20 ms from the next block on.
-    void SetMix(double value);
-    void SetMasterVolume(double value);
-    void SetReverbVolume(double value);
-    void SetStereoWidth(double value);
+    void SetMix(double value) { mixRamp.MoveTo(value); }
+    void SetMasterVolume(double value) { masterRamp.MoveTo(value); }
+    void SetReverbVolume(double value) { reverbVolumeRamp.MoveTo(value); }
+    void SetStereoWidth(double value) { widthRamp.MoveTo(value); }
     void SetStereo(bool on);
     // Comb feedback of both channels' first banks.
     void SetReverbDepth(double depth);
@@ -49,13 +49,13 @@ public:
     // Second-bank mode of both channels.
     void SetReverbTime(int mode);
 
-    double Mix() const { return mix; }
-    double MasterVolume() const { return masterVolume; }
+    double Mix() const { return mixRamp.Target(); }
+    double MasterVolume() const { return masterRamp.Target(); }
     bool Stereo() const { return stereo; }
     double ReverbDepth() const { return reverbDepth; }
-    double ReverbVolume() const { return reverbVolume; }
+    double ReverbVolume() const { return reverbVolumeRamp.Target(); }
     int ReverbPitch() const { return reverbPitch; }
-    double StereoWidth() const { return stereoWidth; }
+    double StereoWidth() const { return widthRamp.Target(); }
     int ReverbTime() const { return reverbTime; }
     // Whether the loops compiled for AVX2 run, the wet path's and the analysers' (they give the
     // same doubles). On by default where the processor has them; turning it on elsewhere does
@@ -209,18 +209,14 @@ private:
     void MixFrames(const WetRun& run, int begin, int end, const Lanes* wet, GainsAt gainsAt);
 
     double sampleRate = 44100.0;
-    double mix = 0.0;
-    double masterVolume = 1.0;
     bool stereo = true;
     double reverbDepth = 0.0;
-    double reverbVolume = 1.0;
     int reverbPitch = 1;
-    double stereoWidth = 1.0;
     int reverbTime = 0;
-    LevelRamp mixRamp{mix};
-    LevelRamp masterRamp{masterVolume};
-    LevelRamp reverbVolumeRamp{reverbVolume};
-    LevelRamp widthRamp{stereoWidth};
+    LevelRamp mixRamp{0.0};
+    LevelRamp masterRamp{1.0};
+    LevelRamp reverbVolumeRamp{1.0};
+    LevelRamp widthRamp{1.0};
     int passStart = 0; // the pass's first frame in the block
     bool atRest = true;
     long restAfterFrames = 0; // of silence: kRestSeconds at the host rate
