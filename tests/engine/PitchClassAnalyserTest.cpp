@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -77,6 +78,11 @@ struct SteadyNote {
     double rate;
     int midiNote;
 };
+
+// Names the case by its rate and note (gtest would print the struct's bytes, padding included).
+void PrintTo(const SteadyNote& note, std::ostream* out) {
+    *out << note.rate << " Hz rate, note " << note.midiNote;
+}
 
 class PitchClassAnalyserNote : public testing::TestWithParam<SteadyNote> {};
 

@@ -1,6 +1,7 @@
 #include "engine/ToneFilter.h"
 
 #include <memory>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,12 @@ struct ResponsePoint {
     double gainDb;
     double tolerance; // 0.1 dB where the figure is given to a tenth, 0.5 dB where to a whole dB
 };
+
+// Names the case by its rate and frequency (gtest would print the struct's bytes, padding
+// included, which differ from build to build).
+void PrintTo(const ResponsePoint& point, std::ostream* out) {
+    *out << point.rate << " Hz rate, " << point.frequency << " Hz";
+}
 
 class ToneFilterResponse : public testing::TestWithParam<ResponsePoint> {};
 
