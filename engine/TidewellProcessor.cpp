@@ -601,18 +601,22 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
     Lanes newest = stages.toneOutput;
     const int first = stages.toneSamples;
     const bool secondBank = networks[run.channels[0]].TimeMode() >= 1;
-    const double volume = reverbVolumeRamp.Target();
+    const bool volumeMoving = reverbVolumeRamp.Moving();
+    if (volumeMoving) {
+        // While "Reverb Volume" moves, a wet sample takes its value at the first frame that
+        // carries it: the scaled inputs first, then the loop below at a volume of 1.
+        const int firstFrame = begin + (rateFactor > 1 ? leadingFrames : 0);
+        for (int t = 0; t < count; ++t) {
+            const Lanes w = secondBank ? wetValues[t] : highPass.Process(lineSums[t]);
+            wetValues[t] = w * reverbVolumeRamp.At(RampStep(firstFrame + t * rateFactor));
+        }
+    }
+    const bool fromWetValues = secondBank || volumeMoving;
+    const double volume = volumeMoving ? 1.0 : reverbVolumeRamp.Target();
     // The tone filter's input of wet sample t: the second bank's sum, or the line sum through
     // the high-pass; at "Reverb Volume".
     auto fromSecondBank = [&](int t) { return wetValues[t] * volume; };
     auto fromHighPass = [&](int t) { return highPass.Process(lineSums[t]) * volume; };
-    // While "Reverb Volume" moves, a wet sample takes its value at the first frame that carries
-    // the sample.
-    const int factor = rateFactor;
-    const int firstFrame = begin + (factor > 1 ? leadingFrames : 0);
-    auto volumeAt = [&](int t) { return reverbVolumeRamp.At(RampStep(firstFrame + t * factor)); };
-    auto fromSecondBankMoving = [&](int t) { return wetValues[t] * volumeAt(t); };
-    auto fromHighPassMoving = [&](int t) { return highPass.Process(lineSums[t]) * volumeAt(t); };
     // Two samples at a time (the wide copy sums their feed-forward terms at once), then one;
     // use(t, wet) takes each result.
     auto toneLoopFrom = [&](auto&& input, auto&& use) {
@@ -634,13 +638,7 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
         }
     };
     auto toneLoop = [&](auto&& use) {
-        if (reverbVolumeRamp.Moving()) {
-            if (secondBank) {
-                toneLoopFrom(fromSecondBankMoving, use);
-            } else {
-                toneLoopFrom(fromHighPassMoving, use);
-            }
-        } else if (secondBank) {
+        if (fromWetValues) {
             toneLoopFrom(fromSecondBank, use);
         } else {
             toneLoopFrom(fromHighPass, use);
@@ -686,7 +684,7 @@ void TidewellProcessor::MixOutputs(const WetRun& run, int begin, int end, const 
         return;
     }
     const WetDryMix gains = MixGains(RampStep(end));
-    MixFrames<wide>(run, begin, end, wet, [&gains](int) -> const WetDryMix& { return gains; });
+    MixFrames<wide>(run, begin, end, wet, [gains](int) -> const WetDryMix& { return gains; });
 }
 
 template <bool wide, typename GainsAt>
