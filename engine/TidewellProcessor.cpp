@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <type_traits>
@@ -145,15 +147,18 @@ bool TidewellProcessor::MixMoving() const {
 }
 
 bool TidewellProcessor::AllFinite(const double* const* inputs, int first, int frames) {
-    // A branch-free test per sample, so that the scan vectorises.
-    bool finite = true;
+    // NaN and infinity have every exponent bit set; integer tests of the bits vectorise.
+    constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
+    std::uint64_t nonFinite = 0;
     for (int ch = 0; ch < kChannelCount; ++ch) {
         const double* in = inputs[ch] + first;
         for (int j = 0; j < frames; ++j) {
-            finite &= std::fabs(in[j]) <= std::numeric_limits<double>::max();
+            std::uint64_t bits;
+            std::memcpy(&bits, in + j, sizeof bits);
+            nonFinite |= (bits & kExponent) == kExponent;
         }
     }
-    return finite;
+    return nonFinite == 0;
 }
 
 int TidewellProcessor::SilenceFrom(const double* const* inputs, int first, int frames,
