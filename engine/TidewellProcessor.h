@@ -28,7 +28,8 @@ public:
     // Builds the stages and prepares them for the host rate, as a reset would.
     explicit TidewellProcessor(double hostSampleRate);
 
-    // Re-prepares every stage for a host rate; delay contents, fades and histories ring on.
+    // Re-prepares every stage for a host rate; delay contents, fades and histories ring on,
+    // level ramps end at their new values.
     void Reset(double hostSampleRate);
 
     // Processes frames of two input and two output channels. Inputs and outputs may share
