@@ -9,7 +9,8 @@ bash "$root/scripts/setup.sh"
 build="$root/build/release"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$(nproc)" \
-    --target Tidewell Tidewell_lv2 tidewell_factory_presets tidewell-render tidewell-demo-signal
+    --target Tidewell Tidewell_lv2 tidewell_factory_presets tidewell-render tidewell-demo-signal \
+    tidewell-audio-stats
 cmake --install "$build"
 
 bundle="$HOME/.vst3/Tidewell.vst3"
@@ -22,8 +23,13 @@ done
 
 out="$root/out"
 mkdir -p "$out"
-# Plucked chords that change every few seconds, so the pitch following is audible.
-"$build/tools/demo/tidewell-demo-signal" "$out/tidewell-demo-dry.wav" 14 >/dev/null
-"$build/tools/render/tidewell-render" --plugin "$bundle" --tail 3 \
+# Plucked chords that change every three seconds and end on a C major chord that decays into
+# silence. The preset rings long in the lowest row, so the combs audibly follow each chord.
+preset="Deep Low Ring"
+"$build/tools/demo/tidewell-demo-signal" "$out/tidewell-demo-dry.wav" 17 >/dev/null
+"$build/tools/render/tidewell-render" --plugin "$bundle" \
+    --preset "$HOME/.vst3/presets/Quenmark/Tidewell/$preset.vstpreset" --tail 3 \
     "$out/tidewell-demo-dry.wav" "$out/tidewell-demo.wav" >/dev/null
+echo "Rendered with the factory preset \"$preset\":"
+"$build/tools/demo/tidewell-audio-stats" "$out/tidewell-demo.wav"
 echo "$out/tidewell-demo.wav"
