@@ -1,5 +1,8 @@
 #include "engine/PitchClassAnalyser.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/RateTable.h"
 
 namespace tidewell {
@@ -47,6 +50,17 @@ void PitchClassAnalyser::SetSampleRate(double rate) {
         break; // decimation unchanged
     }
     cqt.SetAnalysisRate(analysisRate);
+}
+
+void PitchClassAnalyser::ClearHistory() {
+    for (Biquad& filter : inputFilters) {
+        filter.w0 = filter.w1 = filter.w2 = 0.0;
+    }
+    std::fill(std::begin(ring), std::end(ring), 0.0);
+    writePos = phase = sinceAnalysis = 0;
+    std::fill(std::begin(noteLevels), std::end(noteLevels), 0.0);
+    std::fill(std::begin(profile), std::end(profile), 0.0);
+    std::fill(std::begin(previousProfile), std::end(previousProfile), 0.0);
 }
 
 void PitchClassAnalyser::ProcessSample(double x, bool& ready, double profileOut[12]) {

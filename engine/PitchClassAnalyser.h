@@ -16,6 +16,8 @@ public:
 
     // Host rate in Hz: picks the decimation and analysis rate; keeps the ring and counters.
     void SetSampleRate(double rate);
+    // Forgets every input taken: filters, ring, counters and profiles as when constructed.
+    void ClearHistory();
     // Feeds one host sample; on the sample that completes an analysis, sets ready and writes
     // the profile, otherwise clears ready and leaves profileOut alone.
     void ProcessSample(double x, bool& ready, double profileOut[12]);

@@ -1,6 +1,12 @@
 #include "engine/TidewellProcessor.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <type_traits>
 
 #include "engine/RateTable.h"
 #include "engine/SoftSaturate.h"
@@ -11,6 +17,17 @@ namespace {
 
 constexpr int kLowestRow = 0;
 constexpr int kHighestFirstBankRow = 4;
+constexpr double kRampSeconds = 0.02;
+// After this much input silence the wet tail is below 1e-10 of the level it had (the longest
+// comb at the largest feedback, 0.91, has passed its delay more than 260 times).
+constexpr double kRestSeconds = 8.0;
+
+// Builds a stage anew where it is, as a fresh instance has it (no stack copy of its buffers).
+template <typename Stage>
+void Renew(Stage& stage) {
+    static_assert(std::is_trivially_destructible_v<Stage>, "renewed in place");
+    new (&stage) Stage();
+}
 
 template <bool wide>
 inline void RunLine(TunedDelayLine& line, const double* x, double* out, int count) {
@@ -53,6 +70,11 @@ int TidewellProcessor::FirstBankRow() const {
 
 void TidewellProcessor::Reset(double hostSampleRate) {
     sampleRate = hostSampleRate;
+    restAfterFrames = std::lround(kRestSeconds * sampleRate);
+    const int rampLength = static_cast<int>(std::lround(kRampSeconds * sampleRate));
+    for (LevelRamp* ramp : LevelRamps()) {
+        ramp->SetLength(rampLength);
+    }
     const WetPathRate rate = LookUpWetPathRate(sampleRate);
     rateFactor = rate.rateFactor;
     for (int ch = 0; ch < kChannelCount; ++ch) {
@@ -115,23 +137,127 @@ void TidewellProcessor::SetReverbTime(int mode) {
     }
 }
 
-WetDryMix TidewellProcessor::MixGains() const {
+WetDryMix TidewellProcessor::MixGains(int k) const {
+    const double wet = mixRamp.At(k);
+    const double width = widthRamp.At(k);
     WetDryMix gains;
-    gains.dry = 1.0 - mix;
-    gains.wet = mix;
-    gains.ownWidth = stereoWidth + 0.5;
-    gains.crossWidth = 0.5 - stereoWidth;
-    gains.master = masterVolume;
+    gains.dry = 1.0 - wet;
+    gains.wet = wet;
+    gains.ownWidth = width + 0.5;
+    gains.crossWidth = 0.5 - width;
+    gains.master = masterRamp.At(k);
     return gains;
+}
+
+bool TidewellProcessor::MixMoving() const {
+    return mixRamp.Moving() || widthRamp.Moving() || masterRamp.Moving();
+}
+
+bool TidewellProcessor::AllFinite(const double* const* inputs, int first, int frames) {
+    // NaN and infinity have every exponent bit set; integer tests of the bits vectorise.
+    constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
+    std::uint64_t nonFinite = 0;
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        const double* in = inputs[ch] + first;
+        for (int j = 0; j < frames; ++j) {
+            std::uint64_t bits;
+            std::memcpy(&bits, in + j, sizeof bits);
+            nonFinite |= (bits & kExponent) == kExponent;
+        }
+    }
+    return nonFinite == 0;
+}
+
+int TidewellProcessor::SilenceFrom(const double* const* inputs, int first, int frames,
+                                   bool secondInputMissing) {
+    int j = first;
+    while (j < frames && SilentFrame(inputs, j, secondInputMissing)) {
+        ++j;
+    }
+    return j - first;
+}
+
+int TidewellProcessor::SilenceBefore(const double* const* inputs, int first, int end,
+                                     bool secondInputMissing) {
+    int j = end;
+    while (j > first && SilentFrame(inputs, j - 1, secondInputMissing)) {
+        --j;
+    }
+    return end - j;
+}
+
+void TidewellProcessor::EnterRest() {
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        analysers[ch].ClearHistory();
+        Renew(networks[ch]);
+        Renew(toneFilters[ch]);
+        Renew(rateConverters[ch]);
+    }
+    Reset(sampleRate);
+    atRest = true;
+    silentFrames = 0;
 }
 
 void TidewellProcessor::ProcessBlock(const double* const* inputs, double* const* outputs,
                                      int frames, bool secondInputMissing) {
     channelCount = stereo ? 2 : 1;
-    for (int first = 0; first < frames; first += kPassFrames) {
-        const int count = std::min(kPassFrames, frames - first);
-        ProcessPass(inputs, first, count, secondInputMissing, outputs);
+    if (atRest) {
+        // Nothing sounds: a level set now holds at once.
+        for (LevelRamp* ramp : LevelRamps()) {
+            ramp->Settle();
+        }
     }
+    for (int first = 0; first < frames;) {
+        if (atRest) {
+            const int quiet = SilenceFrom(inputs, first, frames, secondInputMissing);
+            std::fill(outputs[0] + first, outputs[0] + first + quiet, 0.0);
+            std::fill(outputs[1] + first, outputs[1] + first + quiet, 0.0);
+            first += quiet;
+            if (first == frames) {
+                break;
+            }
+            atRest = false;
+        }
+        int count = std::min(kPassFrames, frames - first);
+        const int leading = SilenceFrom(inputs, first, first + count, secondInputMissing);
+        if (silentFrames + leading >= restAfterFrames) {
+            // The pass ends where the silence reaches the rest state.
+            count = static_cast<int>(restAfterFrames - silentFrames);
+            silentFrames = restAfterFrames;
+        } else if (leading == count) {
+            silentFrames += count;
+        } else {
+            silentFrames = SilenceBefore(inputs, first, first + count, secondInputMissing);
+        }
+        passStart = first;
+        ProcessFinitePass(inputs, first, count, secondInputMissing, outputs);
+        if (silentFrames >= restAfterFrames) {
+            EnterRest();
+        }
+        first += count;
+    }
+    for (LevelRamp* ramp : LevelRamps()) {
+        ramp->Advance(frames);
+    }
+}
+
+void TidewellProcessor::ProcessFinitePass(const double* const* inputs, int first, int count,
+                                          bool secondInputMissing, double* const* outputs) {
+    if (AllFinite(inputs, first, count)) {
+        ProcessPass(inputs, first, count, secondInputMissing, outputs);
+        return;
+    }
+    // A NaN or infinity would stay in the recursions for good: the pass runs on a copy of
+    // its input with those samples at 0.
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        for (int j = 0; j < count; ++j) {
+            const double x = inputs[ch][first + j];
+            finiteInputs[ch][j] = std::isfinite(x) ? x : 0.0;
+        }
+    }
+    const double* const finite[kChannelCount] = {finiteInputs[0], finiteInputs[1]};
+    double* const passOutputs[kChannelCount] = {outputs[0] + first, outputs[1] + first};
+    ProcessPass(finite, 0, count, secondInputMissing, passOutputs);
 }
 
 void TidewellProcessor::ProcessPass(const double* const* inputs, int first, int frames,
@@ -487,7 +613,18 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
     Lanes newest = stages.toneOutput;
     const int first = stages.toneSamples;
     const bool secondBank = networks[run.channels[0]].TimeMode() >= 1;
-    const double volume = reverbVolume;
+    const bool volumeMoving = reverbVolumeRamp.Moving();
+    if (volumeMoving) {
+        // While "Reverb Volume" moves, a wet sample takes its value at the first frame that
+        // carries it: the scaled inputs first, then the loop below at a volume of 1.
+        const int firstFrame = begin + (rateFactor > 1 ? leadingFrames : 0);
+        for (int t = 0; t < count; ++t) {
+            const Lanes w = secondBank ? wetValues[t] : highPass.Process(lineSums[t]);
+            wetValues[t] = w * reverbVolumeRamp.At(RampStep(firstFrame + t * rateFactor));
+        }
+    }
+    const bool fromWetValues = secondBank || volumeMoving;
+    const double volume = volumeMoving ? 1.0 : reverbVolumeRamp.Target();
     // The tone filter's input of wet sample t: the second bank's sum, or the line sum through
     // the high-pass; at "Reverb Volume".
     auto fromSecondBank = [&](int t) { return wetValues[t] * volume; };
@@ -513,7 +650,7 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
         }
     };
     auto toneLoop = [&](auto&& use) {
-        if (secondBank) {
+        if (fromWetValues) {
             toneLoopFrom(fromSecondBank, use);
         } else {
             toneLoopFrom(fromHighPass, use);
@@ -554,7 +691,17 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
 
 template <bool wide>
 void TidewellProcessor::MixOutputs(const WetRun& run, int begin, int end, const Lanes* wet) {
-    const WetDryMix gains = MixGains();
+    if (MixMoving()) {
+        MixFrames<false>(run, begin, end, wet, [this](int j) { return MixGains(RampStep(j)); });
+        return;
+    }
+    const WetDryMix gains = MixGains(RampStep(end));
+    MixFrames<wide>(run, begin, end, wet, [gains](int) -> const WetDryMix& { return gains; });
+}
+
+template <bool wide, typename GainsAt>
+void TidewellProcessor::MixFrames(const WetRun& run, int begin, int end, const Lanes* wet,
+                                  GainsAt gainsAt) {
     double* const out0 = run.outputs[0];
     double* const out1 = run.outputs[1];
     switch (run.mode) {
@@ -566,7 +713,7 @@ void TidewellProcessor::MixOutputs(const WetRun& run, int begin, int end, const 
                 Quad input, wetPair, sides;
                 LoadAt(passInputs + j, input);
                 LoadAt(wet + (j - begin), wetPair);
-                gains.Sides(input, wetPair, sides);
+                gainsAt(j).Sides(input, wetPair, sides);
                 out0[j] = sides[0];
                 out1[j] = sides[1];
                 out0[j + 1] = sides[2];
@@ -575,7 +722,7 @@ void TidewellProcessor::MixOutputs(const WetRun& run, int begin, int end, const 
         }
         for (; j < end; ++j) {
             Lanes sides;
-            gains.Sides(passInputs[j], wet[j - begin], sides);
+            gainsAt(j).Sides(passInputs[j], wet[j - begin], sides);
             out0[j] = sides[0];
             out1[j] = sides[1];
         }
@@ -583,11 +730,12 @@ void TidewellProcessor::MixOutputs(const WetRun& run, int begin, int end, const 
     }
     case LaneMode::kMono:
         for (int j = begin; j < end; ++j) {
-            out0[j] = out1[j] = gains.Mono(passInputs[j][0], wet[j - begin][0]);
+            out0[j] = out1[j] = gainsAt(j).Mono(passInputs[j][0], wet[j - begin][0]);
         }
         break;
     case LaneMode::kFirstOfTwo:
         for (int j = begin; j < end; ++j) {
+            const WetDryMix& gains = gainsAt(j);
             out0[j] = gains.Own(passInputs[j][0], wet[j - begin][0]);
             out1[j] = gains.Cross(wet[j - begin][0]);
         }
@@ -595,6 +743,7 @@ void TidewellProcessor::MixOutputs(const WetRun& run, int begin, int end, const 
     case LaneMode::kSecondOfTwo:
         // Each output adds to what the first channel's run wrote.
         for (int j = begin; j < end; ++j) {
+            const WetDryMix& gains = gainsAt(j);
             out0[j] += gains.Cross(wet[j - begin][0]);
             out1[j] += gains.Own(passInputs[j][1], wet[j - begin][0]);
         }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <array>
+#include <cmath>
+
 #include "engine/AnalysisFilterLanes.h"
 #include "engine/CpuFeatures.h"
 #include "engine/LaneBiquad.h"
 #include "engine/Lanes.h"
+#include "engine/LevelRamp.h"
 #include "engine/PitchClassAnalyser.h"
 #include "engine/RateConverter.h"
 #include "engine/ResonatorNetwork.h"
@@ -24,7 +28,8 @@ public:
     // Builds the stages and prepares them for the host rate, as a reset would.
     explicit TidewellProcessor(double hostSampleRate);
 
-    // Re-prepares every stage for a host rate; delay contents, fades and histories ring on.
+    // Re-prepares every stage for a host rate; delay contents, fades and histories ring on,
+    // level ramps end at their new values.
     void Reset(double hostSampleRate);
 
     // Processes frames of two input and two output channels. Inputs and outputs may share
@@ -32,10 +37,11 @@ public:
     void ProcessBlock(const double* const* inputs, double* const* outputs, int frames,
                       bool secondInputMissing);
 
-    void SetMix(double value) { mix = value; }
-    void SetMasterVolume(double value) { masterVolume = value; }
-    void SetReverbVolume(double value) { reverbVolume = value; }
-    void SetStereoWidth(double value) { stereoWidth = value; }
+    // The levels move to a new value over 20 ms from the next block on.
+    void SetMix(double value) { mixRamp.MoveTo(value); }
+    void SetMasterVolume(double value) { masterRamp.MoveTo(value); }
+    void SetReverbVolume(double value) { reverbVolumeRamp.MoveTo(value); }
+    void SetStereoWidth(double value) { widthRamp.MoveTo(value); }
     // Off: channel 0 alone runs; back on, channel 1's wet path starts again from silence.
     void SetStereo(bool on);
     // Comb feedback of both channels' first banks.
@@ -45,13 +51,13 @@ public:
     // Second-bank mode of both channels.
     void SetReverbTime(int mode);
 
-    double Mix() const { return mix; }
-    double MasterVolume() const { return masterVolume; }
+    double Mix() const { return mixRamp.Target(); }
+    double MasterVolume() const { return masterRamp.Target(); }
     bool Stereo() const { return stereo; }
     double ReverbDepth() const { return reverbDepth; }
-    double ReverbVolume() const { return reverbVolume; }
+    double ReverbVolume() const { return reverbVolumeRamp.Target(); }
     int ReverbPitch() const { return reverbPitch; }
-    double StereoWidth() const { return stereoWidth; }
+    double StereoWidth() const { return widthRamp.Target(); }
     int ReverbTime() const { return reverbTime; }
     // Whether the loops compiled for AVX2 run, the wet path's and the analysers' (they give the
     // same doubles). On by default where the processor has them; turning it on elsewhere does
@@ -170,19 +176,53 @@ private:
     template <bool wide>
     void MixOutputs(const WetRun& run, int begin, int end, const Lanes* wet);
 
+    // Whether a pass's input holds no NaN and no infinity, in both channels.
+    static bool AllFinite(const double* const* inputs, int first, int frames);
+    // A pass over frames that the rest rule lets run, with non-finite input samples at 0.
+    void ProcessFinitePass(const double* const* inputs, int first, int frames,
+                           bool secondInputMissing, double* const* outputs);
+
+    // The rest state: after kRestSeconds of input silence (the tail far below any output's
+    // resolution), every stage returns to the state of a fresh instance and stays there,
+    // writing silence, until the input is not silent.
+    // A frame is silent when every input sample the effect takes is 0 (or non-finite).
+    static bool SilentFrame(const double* const* inputs, int j, bool secondInputMissing) {
+        auto silent = [](double x) { return !(std::fabs(x) > 0.0 && std::isfinite(x)); };
+        return silent(inputs[0][j]) && (secondInputMissing || silent(inputs[1][j]));
+    }
+    // The silent frames from first on (before frames) / before end (after first).
+    static int SilenceFrom(const double* const* inputs, int first, int frames,
+                           bool secondInputMissing);
+    static int SilenceBefore(const double* const* inputs, int first, int end,
+                             bool secondInputMissing);
+    void EnterRest();
+
     int FirstBankRow() const;
     double CombFeedback() const { return reverbDepth < 1.0 ? reverbDepth : 0.9999; }
-    WetDryMix MixGains() const;
+    // The mix gains at the k-th frame of the block (k = 1, 2, ...).
+    WetDryMix MixGains(int k) const;
+    bool MixMoving() const;
+    std::array<LevelRamp*, 4> LevelRamps() {
+        return {&mixRamp, &masterRamp, &reverbVolumeRamp, &widthRamp};
+    }
+    // The level ramps' step of a pass's frame.
+    int RampStep(int frame) const { return passStart + frame + 1; }
+    template <bool wide, typename GainsAt>
+    void MixFrames(const WetRun& run, int begin, int end, const Lanes* wet, GainsAt gainsAt);
 
     double sampleRate = 44100.0;
-    double mix = 0.0;
-    double masterVolume = 1.0;
     bool stereo = true;
     double reverbDepth = 0.0;
-    double reverbVolume = 1.0;
     int reverbPitch = 1;
-    double stereoWidth = 1.0;
     int reverbTime = 0;
+    LevelRamp mixRamp{0.0};
+    LevelRamp masterRamp{1.0};
+    LevelRamp reverbVolumeRamp{1.0};
+    LevelRamp widthRamp{1.0};
+    int passStart = 0; // the pass's first frame in the block
+    bool atRest = true;
+    long restAfterFrames = 0; // of silence: kRestSeconds at the host rate
+    long silentFrames = 0;    // the input's silent frames since it last was not silent
     PitchClassAnalyser analysers[kChannelCount];
     double pitchProfile[kChannelCount][12] = {};
     ResonatorNetwork networks[kChannelCount];
@@ -194,6 +234,8 @@ private:
     // Per pass: the input sample of each channel, in lanes and as one array per channel.
     Lanes passInputs[kPassFrames] = {};
     double passChannels[kChannelCount][kPassFrames] = {};
+    // A pass's input with its non-finite samples at 0, for the passes that hold any.
+    double finiteInputs[kChannelCount][kPassFrames] = {};
     // Where the host-rate wet path reads each channel's input of the pass: passChannels, or
     // the host's buffers when nothing writes them before it has read them.
     const double* channelInputs[kChannelCount] = {passChannels[0], passChannels[1]};

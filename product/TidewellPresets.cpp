@@ -18,7 +18,7 @@ const TidewellPreset kTidewellFactoryPresets[kTidewellFactoryPresetCount] = {
     // Both channels from one network, for a centred, focused halo.
     {"Mono Halo", {30.0, 105.0, 90.0, 50.0, 3.0, 0.0, 0.0, 1.0}},
     // Deepest feedback in a low row with the second bank: a drone that follows the harmony.
-    {"Dark Drone", {60.0, 90.0, 140.0, 91.0, 1.0, 1.0, 45.0, 3.0}},
+    {"Dark Drone", {60.0, 90.0, 90.0, 91.0, 1.0, 1.0, 45.0, 3.0}},
     // Short and high, for percussive parts.
     {"Tight Ambience", {22.0, 108.0, 80.0, 15.0, 3.0, 1.0, 25.0, 1.0}},
 };

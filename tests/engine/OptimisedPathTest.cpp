@@ -32,6 +32,10 @@ struct Case {
     // "Stereo Switch" goes off and on again between blocks, for stretches of frames that are
     // no multiple of the rate factor: the channels' decimation phases part.
     bool togglesStereo = false;
+    // A NaN, +inf and -inf sample in the input, in either channel.
+    bool nonFinite = false;
+    // The signal again after the silence (which then is long enough to rest).
+    bool resumes = false;
 };
 
 const Case kCases[] = {
@@ -61,6 +65,13 @@ const Case kCases[] = {
      true},
     {"44.1k changes in place, stereo switch toggled", 44100, true, false, 1, 29, true, true, 2.0,
      0.3, true},
+    {"48k non-finite input in place", 48000, true, false, 1, 300, true, false, 0.5, 0.1, false,
+     true},
+    {"96k mono non-finite input", 96000, false, false, 0, 64, false, false, 0.3, 0.1, false, true},
+    {"44.1k rest and resume", 44100, true, false, 2, 500, false, true, 0.5, 8.3, false, false,
+     true},
+    {"192k mono rest and resume in place", 192000, false, false, 1, 4096, true, false, 0.2, 8.1,
+     false, false, true},
 };
 
 // Plucked notes that change every 0.3 s with a little noise; the right side differs.
@@ -133,9 +144,21 @@ void ChangeBetweenBlocks(P& p, int block, const Case& c) {
 template <typename P>
 std::vector<double> Render(P& p, const Case& c) {
     const int signalFrames = static_cast<int>(c.seconds * c.rate);
-    const int frames = signalFrames + static_cast<int>(c.silenceAfter * c.rate);
+    int frames = signalFrames + static_cast<int>(c.silenceAfter * c.rate);
     std::vector<double> inLeft(frames), inRight(frames);
     Fill(inLeft, inRight, c.rate, signalFrames);
+    if (c.resumes) {
+        for (std::vector<double>* channel : {&inLeft, &inRight}) {
+            const std::vector<double> signal(channel->begin(), channel->begin() + signalFrames);
+            channel->insert(channel->end(), signal.begin(), signal.end());
+        }
+        frames += signalFrames;
+    }
+    if (c.nonFinite) {
+        inLeft[frames / 7] = std::nan("");
+        inRight[frames / 5] = INFINITY;
+        inLeft[frames / 3] = -INFINITY;
+    }
     std::vector<double> outLeft(frames), outRight(frames);
     if (c.inPlace) {
         outLeft = inLeft;

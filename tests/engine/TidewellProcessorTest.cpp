@@ -1,5 +1,6 @@
 #include "engine/TidewellProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -263,6 +264,128 @@ TEST(TidewellProcessor, PitchRowsOutsideTheTableAreLimited) {
     EXPECT_EQ(p->Network(1).bank1[2].Octave(), 4);
     p->Reset(48000.0);
     EXPECT_EQ(p->Network(1).bank1[2].Octave(), 4);
+}
+
+// The level a parameter sets moves over 20 ms: the largest step between neighbouring output
+// samples after a change stays within twice the largest one of the signal before it.
+TEST(TidewellProcessor, LevelChangesRampWithoutAJump) {
+    struct LevelCase {
+        const char* name;
+        double rate;
+        void (TidewellProcessor::*set)(double);
+        double from, to;
+    };
+    const LevelCase cases[] = {
+        {"Master Volume", 48000, &TidewellProcessor::SetMasterVolume, 3.1, 1.1},
+        {"Mix", 48000, &TidewellProcessor::SetMix, 1.0, 0.0},
+        {"Reverb Volume", 48000, &TidewellProcessor::SetReverbVolume, 2.5, 0.0},
+        {"Reverb Volume decimated", 96000, &TidewellProcessor::SetReverbVolume, 2.5, 0.0},
+        {"Stereo Width", 44100, &TidewellProcessor::SetStereoWidth, 0.5, 0.0},
+    };
+    for (const LevelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int frames = static_cast<int>(1.2 * c.rate);
+        const int block = 512;
+        const int change = (frames / 2 / block) * block;
+        Stereo in{std::vector<double>(frames), std::vector<double>(frames)};
+        for (int n = 0; n < frames; ++n) {
+            in.left[n] = 0.3 * std::sin(2 * kTestPi * 110.0 * n / c.rate);
+            in.right[n] = 0.3 * std::sin(2 * kTestPi * 138.59 * n / c.rate);
+        }
+        auto p = DefaultProcessor(c.rate);
+        p->SetMix(0.9);
+        p->SetReverbDepth(0.91);
+        p->SetStereoWidth(1.0);
+        (p.get()->*c.set)(c.from);
+        p->Reset(c.rate);
+        Stereo out{std::vector<double>(frames), std::vector<double>(frames)};
+        for (int first = 0; first < frames; first += block) {
+            if (first == change) {
+                (p.get()->*c.set)(c.to);
+            }
+            const double* inputs[2] = {in.left.data() + first, in.right.data() + first};
+            double* outputs[2] = {out.left.data() + first, out.right.data() + first};
+            p->ProcessBlock(inputs, outputs, std::min(block, frames - first), false);
+        }
+        const int window = static_cast<int>(0.05 * c.rate);
+        auto largestStep = [&](int from, int to) {
+            double largest = 0.0;
+            for (int n = from; n < to; ++n) {
+                largest = std::max({largest, std::fabs(out.left[n] - out.left[n - 1]),
+                                    std::fabs(out.right[n] - out.right[n - 1])});
+            }
+            return largest;
+        };
+        EXPECT_LE(largestStep(change, change + window), 2.0 * largestStep(change - window, change));
+    }
+}
+
+TEST(TidewellProcessor, AfterLongSilenceRendersAsAFreshInstance) {
+    // The same signal after 9 s and after 14.3 s of silence (with other sound before it), and
+    // in a fresh instance: the same doubles.
+    const double rate = 44100.0;
+    const int block = 512;
+    const Stereo before = TestSignal(static_cast<int>(1.3 * rate), rate);
+    const Stereo signal = TestSignal(static_cast<int>(1.0 * rate), rate, true);
+    auto renderAfter = [&](double silenceSeconds, bool soundBefore) {
+        auto p = DefaultProcessor(rate);
+        p->SetReverbDepth(0.91);
+        p->SetReverbTime(4);
+        Stereo in;
+        const int silence = static_cast<int>(silenceSeconds * rate);
+        for (auto part : {&Stereo::left, &Stereo::right}) {
+            std::vector<double>& channel = in.*part;
+            if (soundBefore) {
+                channel = before.*part;
+            }
+            channel.insert(channel.end(), silence, 0.0);
+            channel.insert(channel.end(), (signal.*part).begin(), (signal.*part).end());
+        }
+        Stereo out = Render(*p, in, block);
+        const std::ptrdiff_t start = out.left.size() - signal.left.size();
+        return Stereo{std::vector<double>(out.left.begin() + start, out.left.end()),
+                      std::vector<double>(out.right.begin() + start, out.right.end())};
+    };
+    const Stereo fresh = renderAfter(0.0, false);
+    for (const double silence : {9.0, 14.3}) {
+        SCOPED_TRACE(silence);
+        const Stereo afterSilence = renderAfter(silence, true);
+        EXPECT_EQ(afterSilence.left, fresh.left);
+        EXPECT_EQ(afterSilence.right, fresh.right);
+    }
+}
+
+TEST(TidewellProcessor, NonFiniteInputSamplesEnterAsZero) {
+    // Each non-finite value in either channel, at a block's first, inner and last frame (and
+    // in the 256-frame passes inside a block): the whole output is that of a 0 there.
+    const double rate = 48000.0;
+    const int frames = 9000;
+    const int block = 600;
+    const Stereo signal = TestSignal(frames, rate);
+    const double values[] = {std::nan(""), INFINITY, -INFINITY};
+    const int positions[] = {0, 1337, 2 * block - 1, 4 * block + 256};
+    for (const int channel : {0, 1})
+        for (const double value : values)
+            for (const int at : positions) {
+                SCOPED_TRACE(testing::Message()
+                             << "channel " << channel << ", value " << value << ", frame " << at);
+                Stereo zeroed = signal;
+                (channel == 0 ? zeroed.left : zeroed.right)[at] = 0.0;
+                Stereo planted = signal;
+                (channel == 0 ? planted.left : planted.right)[at] = value;
+                auto expectedProcessor = DefaultProcessor(rate);
+                expectedProcessor->SetMix(0.6);
+                auto processor = DefaultProcessor(rate);
+                processor->SetMix(0.6);
+                const Stereo expected = Render(*expectedProcessor, zeroed, block);
+                const Stereo actual = Render(*processor, planted, block);
+                for (int n = 0; n < frames; ++n) {
+                    ASSERT_TRUE(std::isfinite(actual.left[n]) && std::isfinite(actual.right[n]))
+                        << "frame " << n;
+                }
+                EXPECT_EQ(actual.left, expected.left);
+                EXPECT_EQ(actual.right, expected.right);
+            }
 }
 
 } // namespace

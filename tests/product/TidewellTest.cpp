@@ -1,5 +1,6 @@
 #include "product/Tidewell.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -105,8 +106,9 @@ TEST(Tidewell, ParameterValuesMapOntoTheProcessing) {
 
 TEST(Tidewell, PitchUpdateWithoutAChangeStillStartsCrossfades) {
     auto effect = Initialised();
-    double silence[4096] = {};
-    double* inputs[2] = {silence, silence};
+    double quiet[4096]; // not silence, which would leave the effect at rest
+    std::fill(std::begin(quiet), std::end(quiet), 1e-6);
+    double* inputs[2] = {quiet, quiet};
     double out[2][4096];
     double* outputs[2] = {out[0], out[1]};
     for (int i = 0; i < 6; ++i) { // the construction fades at row 2 last 5600 samples

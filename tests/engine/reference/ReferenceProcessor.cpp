@@ -370,22 +370,15 @@ int ReferenceProcessor::FirstBankRow() const {
 
 void ReferenceProcessor::Reset(double hostSampleRate) {
     sampleRate = hostSampleRate;
+    for (Level* level : {&mix, &masterVolume, &reverbVolume, &stereoWidth}) {
+        level->length = std::max(1, static_cast<int>(std::lround(0.02 * sampleRate)));
+        level->from = level->to;
+        level->done = level->length;
+    }
     const WetPathRate rate = LookUpWetPathRate(sampleRate);
     rateFactor = rate.rateFactor;
     for (int ch = 0; ch < 2; ++ch) {
-        analysers[ch].SetSampleRate(sampleRate);
-        networks[ch].SetSampleRate(rate.baseRate);
-        tones[ch].set = TruncateRate(rate.baseRate) == 44100 ? 1 : 0;
-        antiAlias[ch].DesignLowPass(7000.0, sampleRate);
-        interpolation[ch][0].DesignLowPass(7000.0, sampleRate);
-        interpolation[ch][1].DesignLowPass(7000.0, sampleRate);
-        decimationCounters[ch] = 1;
-        std::fill(std::begin(pitchProfile[ch]), std::end(pitchProfile[ch]), 0.0);
-        for (DelayLine& line : networks[ch].bank1) {
-            line.SetOctave(FirstBankRow());
-            line.feedback = CombFeedback();
-        }
-        networks[ch].SetTimeMode(reverbTime);
+        PrepareChannel(ch);
     }
 }
 
@@ -398,6 +391,41 @@ void ReferenceProcessor::SetStereo(bool on) {
         }
     }
     stereo = on;
+}
+
+void ReferenceProcessor::PrepareChannel(int ch) {
+    const WetPathRate rate = LookUpWetPathRate(sampleRate);
+    analysers[ch].SetSampleRate(sampleRate);
+    networks[ch].SetSampleRate(rate.baseRate);
+    tones[ch].set = TruncateRate(rate.baseRate) == 44100 ? 1 : 0;
+    antiAlias[ch].DesignLowPass(7000.0, sampleRate);
+    interpolation[ch][0].DesignLowPass(7000.0, sampleRate);
+    interpolation[ch][1].DesignLowPass(7000.0, sampleRate);
+    decimationCounters[ch] = 1;
+    std::fill(std::begin(pitchProfile[ch]), std::end(pitchProfile[ch]), 0.0);
+    for (DelayLine& line : networks[ch].bank1) {
+        line.SetOctave(FirstBankRow());
+        line.feedback = CombFeedback();
+    }
+    networks[ch].SetTimeMode(reverbTime);
+}
+
+void ReferenceProcessor::RestChannel(int ch) {
+    Analyser& a = analysers[ch];
+    for (Biquad& filter : a.inputFilters) {
+        filter.w0 = filter.w1 = filter.w2 = 0.0;
+    }
+    std::fill(std::begin(a.ring), std::end(a.ring), 0.0);
+    a.writePos = a.phase = a.sinceAnalysis = 0;
+    std::fill(std::begin(a.frame), std::end(a.frame), 0.0);
+    std::fill(std::begin(a.noteLevels), std::end(a.noteLevels), 0.0);
+    std::fill(std::begin(a.profile), std::end(a.profile), 0.0);
+    std::fill(std::begin(a.previousProfile), std::end(a.previousProfile), 0.0);
+    networks[ch] = Network();
+    tones[ch] = Tone();
+    antiAlias[ch] = Biquad();
+    interpolation[ch][0] = interpolation[ch][1] = Biquad();
+    PrepareChannel(ch);
 }
 
 void ReferenceProcessor::SetReverbDepth(double depth) {
@@ -431,13 +459,58 @@ void ReferenceProcessor::ProcessBlock(const double* const* inputs, double* const
     // input and not the first channel's cross-feed.
     for (int ch = 0; ch < 2; ++ch) {
         inputCopy[ch].assign(inputs[ch], inputs[ch] + frames);
+        // A non-finite sample enters as 0.
+        for (double& x : inputCopy[ch]) {
+            x = std::isfinite(x) ? x : 0.0;
+        }
     }
-    const double M = masterVolume;
-    const double W = stereoWidth;
+    // Which frames run, and the levels of each.
+    Level* const levels[4] = {&mix, &masterVolume, &stereoWidth, &reverbVolume};
+    const long restAfter = std::lround(8.0 * sampleRate);
+    frameStates.assign(frames, 1);
+    for (int j = 0; j < frames; ++j) {
+        const bool silent =
+            inputCopy[0][j] == 0.0 && (secondInputMissing || inputCopy[1][j] == 0.0);
+        if (atRest) {
+            for (Level* level : levels) {
+                level->done = level->length;
+            }
+        }
+        if (atRest && silent) {
+            frameStates[j] = 0;
+        } else {
+            atRest = false;
+            silentFrames = silent ? silentFrames + 1 : 0;
+            if (silentFrames >= restAfter) {
+                frameStates[j] = 2;
+            }
+        }
+        for (int i = 0; i < 4; ++i) {
+            frameLevels[i].resize(frames);
+            frameLevels[i][j] = levels[i]->At(j + 1);
+        }
+        if (frameStates[j] == 2) {
+            for (Level* level : levels) {
+                level->done = level->length;
+            }
+            atRest = true;
+            silentFrames = 0;
+        }
+    }
+    bool rested = false;
     const int channels = stereo ? 2 : 1;
     for (int ch = 0; ch < channels; ++ch) {
         Network& network = networks[ch];
         for (int j = 0; j < frames; ++j) {
+            if (frameStates[j] == 0) {
+                if (ch == 0) {
+                    outputs[0][j] = outputs[1][j] = 0.0;
+                }
+                continue;
+            }
+            const double mixAt = frameLevels[0][j];
+            const double M = frameLevels[1][j];
+            const double W = frameLevels[2][j];
             double e;
             if (secondInputMissing != stereo) {
                 e = inputCopy[ch][j];
@@ -469,7 +542,7 @@ void ReferenceProcessor::ProcessBlock(const double* const* inputs, double* const
                     }
                     w = total * network.bank2Gain;
                 }
-                m = tones[ch].Process(w * reverbVolume);
+                m = tones[ch].Process(w * frameLevels[3][j]);
             }
             if (rateFactor > 1) {
                 m = Step(interpolation[ch][1], Step(interpolation[ch][0], m)) * rateFactor;
@@ -477,15 +550,25 @@ void ReferenceProcessor::ProcessBlock(const double* const* inputs, double* const
             const double dry = e;
             const double wet = m;
             if (!stereo) {
-                outputs[0][j] = outputs[1][j] = ((1.0 - mix) * dry + mix * wet) * M;
+                outputs[0][j] = outputs[1][j] = ((1.0 - mixAt) * dry + mixAt * wet) * M;
             } else if (ch == 0) {
-                outputs[0][j] = ((1.0 - mix) * dry + mix * wet * (W + 0.5)) * M;
-                outputs[1][j] = wet * mix * M * (0.5 - W);
+                outputs[0][j] = ((1.0 - mixAt) * dry + mixAt * wet * (W + 0.5)) * M;
+                outputs[1][j] = wet * mixAt * M * (0.5 - W);
             } else {
-                outputs[0][j] += wet * mix * M * (0.5 - W);
-                outputs[1][j] += ((1.0 - mix) * dry + mix * wet * (W + 0.5)) * M;
+                outputs[0][j] += wet * mixAt * M * (0.5 - W);
+                outputs[1][j] += ((1.0 - mixAt) * dry + mixAt * wet * (W + 0.5)) * M;
+            }
+            if (frameStates[j] == 2) {
+                RestChannel(ch);
+                rested = true;
             }
         }
+    }
+    if (rested && !stereo) {
+        RestChannel(1);
+    }
+    for (Level* level : {&mix, &masterVolume, &reverbVolume, &stereoWidth}) {
+        level->done = std::min(level->length, level->done + frames);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/Biquad.h"
@@ -21,16 +22,35 @@ public:
     void ProcessBlock(const double* const* inputs, double* const* outputs, int frames,
                       bool secondInputMissing);
 
-    void SetMix(double value) { mix = value; }
-    void SetMasterVolume(double value) { masterVolume = value; }
-    void SetReverbVolume(double value) { reverbVolume = value; }
-    void SetStereoWidth(double value) { stereoWidth = value; }
+    void SetMix(double value) { mix.MoveTo(value); }
+    void SetMasterVolume(double value) { masterVolume.MoveTo(value); }
+    void SetReverbVolume(double value) { reverbVolume.MoveTo(value); }
+    void SetStereoWidth(double value) { stereoWidth.MoveTo(value); }
     void SetStereo(bool on);
     void SetReverbDepth(double depth);
     void SetReverbPitch(int row);
     void SetReverbTime(int mode);
 
 private:
+    // A level that moves linearly from the value reached to a new one over `length` samples.
+    struct Level {
+        double from, to;
+        int length = 1;
+        int done = 1;
+        explicit Level(double value) : from(value), to(value) {}
+        double At(int k) const {
+            const int step = std::min(done + k, length);
+            return step == length ? to : from + (to - from) * step / length;
+        }
+        void MoveTo(double value) {
+            if (done < length || value != to) {
+                from = At(0);
+                to = value;
+                done = 0;
+            }
+        }
+    };
+
     struct DelayLine {
         bool feedbackMode = true;
         double sampleRate = 48000.0;
@@ -110,17 +130,21 @@ private:
         bool ProcessSample(double x, double profileOut[12]);
     };
 
+    // The channel's stages prepared for the rate and settings.
+    void PrepareChannel(int ch);
+    // After 8 s of input silence a channel's stages as in a fresh instance.
+    void RestChannel(int ch);
     int FirstBankRow() const;
     double CombFeedback() const { return reverbDepth < 1.0 ? reverbDepth : 0.9999; }
 
     double sampleRate = 44100.0;
-    double mix = 0.0;
-    double masterVolume = 1.0;
+    Level mix{0.0};
+    Level masterVolume{1.0};
     bool stereo = true;
     double reverbDepth = 0.0;
-    double reverbVolume = 1.0;
+    Level reverbVolume{1.0};
     int reverbPitch = 1;
-    double stereoWidth = 1.0;
+    Level stereoWidth{1.0};
     int reverbTime = 0;
     int rateFactor = 1;
     Analyser analysers[2];
@@ -131,6 +155,11 @@ private:
     Biquad interpolation[2][2];
     int decimationCounters[2] = {1, 1};
     std::vector<double> inputCopy[2];
+    bool atRest = true;
+    long silentFrames = 0;
+    // Per frame of a block: 0 at rest, 1 processed, 2 processed and then at rest; the levels.
+    std::vector<int> frameStates;
+    std::vector<double> frameLevels[4];
 };
 
 } // namespace tidewell
