@@ -24,7 +24,7 @@ void Biquad::Design(Kind filterKind, double cutOff, double sampleRate) {
         b1 = -1.414 / d;
         b2 = 0.707 / d;
     }
-    w0 = w1 = w2 = 0.0;
+    Silence();
 }
 
 } // namespace tidewell

@@ -30,6 +30,9 @@ struct Biquad {
     void DesignLowPass(double cutOff, double sampleRate) { Design(kLowPass, cutOff, sampleRate); }
     void DesignHighPass(double cutOff, double sampleRate) { Design(kHighPass, cutOff, sampleRate); }
 
+    // Clears the state: the section starts again from silence.
+    void Silence() { w0 = w1 = w2 = 0.0; }
+
     double Process(double x) {
         const double w = SectionRecursion(x, a1, a2, w1, w2);
         const double y = SectionOutput(w, w1, w2, b0, b1, b2);

@@ -16,6 +16,12 @@ void RateConverter::SetRates(double hostRate, int factor) {
     decimationCounter = 1;
 }
 
+void RateConverter::Silence() {
+    antiAliasFilter.Silence();
+    interpolationFilters[0].Silence();
+    interpolationFilters[1].Silence();
+}
+
 void RateConverterLanes::Begin(const RateConverter& first, const RateConverter& second) {
     antiAlias.Load(first.antiAliasFilter, second.antiAliasFilter);
     for (int i = 0; i < 2; ++i) {

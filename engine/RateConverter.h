@@ -14,6 +14,9 @@ public:
     // first wet sample comes at frame rateFactor - 1.
     void SetRates(double hostRate, int factor);
 
+    // Clears the three sections' states; the sample count goes on.
+    void Silence();
+
     int RateFactor() const { return rateFactor; }
     // Host frames taken since the last wet sample, plus one.
     int DecimationPhase() const { return decimationCounter; }

@@ -39,7 +39,21 @@ void ResonatorNetwork::SetSampleRate(double rate) {
     }
 }
 
+void ResonatorNetwork::Silence() {
+    for (int k = 0; k < kLineCount; ++k) {
+        bank1[k].Silence();
+        bank2[k].Silence();
+    }
+    highPass.Silence();
+}
+
 void ResonatorNetwork::SetTimeMode(int mode) {
+    // The second bank stood still while off; it resumes from silence, not from what it held.
+    if (timeMode < 1 && mode >= 1) {
+        for (TunedDelayLine& line : bank2) {
+            line.Silence();
+        }
+    }
     timeMode = mode;
     bank2Gain = mode > 0 ? kSecondBankGain : 1.0;
     if (mode < 1 || mode > 4) {

@@ -15,8 +15,10 @@ public:
 
     // Prepares both banks and the high-pass for a base rate; fades and buffers are kept.
     void SetSampleRate(double rate);
-    // "Reverb Time" 0..4: second-bank rows and gain.
+    // "Reverb Time" 0..4: second-bank rows and gain; a bank switched on starts from silence.
     void SetTimeMode(int mode);
+    // Empties both banks and the high-pass: the network rings on new input only.
+    void Silence();
     // Moves lines whose pitch class is no longer present; channel 0 searches up, others down.
     void Retune(const double profile[12], int channel);
 

@@ -101,6 +101,13 @@ void TidewellProcessor::SetWideVectors(bool on) {
 }
 
 void TidewellProcessor::SetStereo(bool on) {
+    // Channel 1's wet path stood still while off; it resumes from silence, not from what it
+    // held.
+    if (on && !stereo) {
+        networks[1].Silence();
+        toneFilters[1].Silence();
+        rateConverters[1].Silence();
+    }
     stereo = on;
     channelCount = stereo ? 2 : 1;
 }

@@ -42,6 +42,7 @@ public:
     void SetMasterVolume(double value) { masterRamp.MoveTo(value); }
     void SetReverbVolume(double value) { reverbVolumeRamp.MoveTo(value); }
     void SetStereoWidth(double value) { widthRamp.MoveTo(value); }
+    // Off: channel 0 alone runs; back on, channel 1's wet path starts again from silence.
     void SetStereo(bool on);
     // Comb feedback of both channels' first banks.
     void SetReverbDepth(double depth);

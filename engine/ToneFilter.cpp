@@ -36,6 +36,13 @@ const double* ToneFilter::FeedBackCoefficients(int set) {
     return kFeedBack[set];
 }
 
+void ToneFilter::Silence() {
+    for (int i = 0; i < kOrder; ++i) {
+        inputHistory[i] = 0.0;
+        outputHistory[i] = 0.0;
+    }
+}
+
 void ToneFilter::SetBaseRate(double rate) {
     baseRate = rate;
     coefficientSet = TruncateRate(rate) == 44100 ? 1 : 0;

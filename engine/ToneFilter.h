@@ -10,6 +10,9 @@ public:
     // Picks the coefficient set for 44100 Hz or (any other rate) 48000 Hz; keeps the histories.
     void SetBaseRate(double rate);
 
+    // Clears the histories: the filter starts again from silence.
+    void Silence();
+
     double BaseRate() const { return baseRate; }
     int CoefficientSet() const { return coefficientSet; }
     // The newest output, before the output gain.

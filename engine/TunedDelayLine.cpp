@@ -3,6 +3,7 @@
 #include "engine/CpuFeatures.h"
 #include "engine/Lanes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -140,39 +141,75 @@ int TunedDelayLine::DelayFor(int row, int pitchClass) const {
     return samples < 1.0 ? 1 : static_cast<int>(samples);
 }
 
-void TunedDelayLine::StartFade() {
+void TunedDelayLine::SilenceReadWindow(int index) {
+    // At most kBufferLength - 1 samples, in two pieces where the window wraps.
+    Buffer& buffer = buffers[index];
+    const int length = delays[index];
+    const int start = buffer.writePosition - length;
+    if (start >= 0) {
+        std::fill(buffer.samples + start, buffer.samples + start + length, 0.0);
+        return;
+    }
+    std::fill(buffer.samples, buffer.samples + buffer.writePosition, 0.0);
+    std::fill(buffer.samples + kBufferLength + start, buffer.samples + kBufferLength, 0.0);
+}
+
+void TunedDelayLine::Silence() {
+    SilenceReadWindow(0);
+    SilenceReadWindow(1);
+    taps[0] = taps[1] = 0.0;
+    output = 0.0;
+}
+
+void TunedDelayLine::StartFadeTo(int pitchClass) {
+    note = pitchClass;
+    tunedRow = octave;
+    delays[other] = DelayFor(octave, pitchClass);
     const int previous = current;
     current = other;
     other = previous;
+    // The buffer that fades in last ran at its previous tuning, possibly long ago.
+    SilenceReadWindow(current);
     fadeInGain = 0.0;
     fadeOutGain = 1.0;
     fadeCount = 0;
     fading = true;
+    UpdateFadeParameters();
+}
+
+void TunedDelayLine::EndFade() {
+    fadeCount = 0;
+    fadeInGain = 1.0;
+    fading = false;
+    fadeOutGain = 0.0;
+    if (tunedRow != octave || note != recordedNote) {
+        StartFadeTo(recordedNote);
+    }
 }
 
 void TunedDelayLine::SetOctave(int row) {
     octave = row;
     if (!fading) {
-        delays[other] = DelayFor(row, note);
-        StartFade();
+        StartFadeTo(note);
     }
-    UpdateFadeParameters();
 }
 
 void TunedDelayLine::RetuneTo(int pitchClass) {
-    if (fading) {
-        return;
+    recordedNote = pitchClass;
+    if (!fading) {
+        StartFadeTo(pitchClass);
     }
-    note = pitchClass;
-    delays[other] = DelayFor(octave, pitchClass);
-    StartFade();
 }
 
 void TunedDelayLine::Prepare(double rate, bool isFeedbackComb) {
     sampleRate = rate;
     feedbackMode = isFeedbackComb;
     delays[0] = delays[1] = DelayFor(octave, note);
-    UpdateFadeParameters();
+    tunedRow = octave;
+    // A running fade keeps its steps, so that its gains stay within 0..1.
+    if (!fading) {
+        UpdateFadeParameters();
+    }
 }
 
 void TunedDelayLine::UpdateFadeParameters() {
@@ -388,10 +425,7 @@ int TunedDelayLine::RunFading(const double* x, double* out, int count) {
         t += n;
         fadeCount = fadeAt + n;
         if (fadeCount >= fadeLength) {
-            fadeCount = 0;
-            fadeInGain = 1.0;
-            fading = false;
-            fadeOutGain = 0.0;
+            EndFade();
         }
     }
     return t;

@@ -32,10 +32,13 @@ public:
     template <bool wide>
     const double* RunOutputs(const double* x, double* out, int count);
 
-    // Moves the line to another octave row; starts a crossfade unless one is running.
+    // Moves the line to another octave row: a crossfade starts now, or when the running one ends.
     void SetOctave(int row);
-    // Moves the line to another pitch class in its row; ignored while a crossfade runs.
+    // Moves the line to another pitch class in its row: a crossfade starts now, or when the
+    // running one ends.
     void RetuneTo(int pitchClass);
+    // Empties what the line can still play: its next outputs depend on new input only.
+    void Silence();
     // Sets the base rate and mode, retunes both buffers at once (no crossfade).
     void Prepare(double rate, bool isFeedbackComb);
 
@@ -47,6 +50,8 @@ public:
 
     int Octave() const { return octave; }
     int Note() const { return note; }
+    // The pitch class the line goes to when its running crossfade ends.
+    int RecordedNote() const { return recordedNote; }
     int Current() const { return current; }
     int Delay(int buffer) const { return delays[buffer]; }
     bool Fading() const { return fading; }
@@ -102,7 +107,13 @@ private:
     template <bool wide, bool comb, bool fadeOut, bool fadeIn>
     void FadeStretch(const double* x, double* out, int n, double* w[2], const double* r[2],
                      bool pairs, bool fours);
-    void StartFade();
+    // Crossfades to a pitch class in the row octave, from a silent buffer.
+    void StartFadeTo(int pitchClass);
+    // A crossfade has run its length; the line goes on to a tuning recorded meanwhile.
+    void EndFade();
+    // Zeros the samples a buffer reads before it overwrites them: its delay's worth behind
+    // the write position.
+    void SilenceReadWindow(int index);
     void UpdateFadeParameters();
 
     bool feedbackMode = true;
@@ -110,6 +121,8 @@ private:
     Buffer buffers[2];
     int octave = 2;
     int note = 0;
+    int recordedNote = 0;
+    int tunedRow = 2; // the row buffer current is tuned to
     int current = 0;
     int other = 1;
     double output = 0.0;
@@ -173,10 +186,7 @@ inline double TunedDelayLine::ProcessFading(double x) {
     }
     fadeCount = n + 1;
     if (fadeCount >= fadeLength) {
-        fadeCount = 0;
-        fadeInGain = 1.0;
-        fading = false;
-        fadeOutGain = 0.0;
+        EndFade();
     }
     return y;
 }

@@ -60,6 +60,11 @@ const Case kCases[] = {
      true},
     {"384k single input stereo switch toggled", 384000, true, true, 3, 5, false, false, 0.3, 0.1,
      true},
+    // Rows, time modes and "Stereo Switch" changing while lines fade, at the wet path's rates.
+    {"48k changes with stereo switch toggled", 48000, true, false, 4, 64, false, true, 3.0, 0.5,
+     true},
+    {"44.1k changes in place, stereo switch toggled", 44100, true, false, 1, 29, true, true, 2.0,
+     0.3, true},
     {"48k non-finite input in place", 48000, true, false, 1, 300, true, false, 0.5, 0.1, false,
      true},
     {"96k mono non-finite input", 96000, false, false, 0, 64, false, false, 0.3, 0.1, false, true},

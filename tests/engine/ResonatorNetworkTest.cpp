@@ -1,5 +1,7 @@
 #include "engine/ResonatorNetwork.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -13,12 +15,16 @@ std::unique_ptr<ResonatorNetwork> SettledNetwork(int timeMode = 0) {
     auto network = std::make_unique<ResonatorNetwork>();
     network->SetSampleRate(48000.0);
     network->SetTimeMode(timeMode);
-    for (int n = 0; n < 22400; ++n) {
+    // Fades recorded during the construction-time fades run after them.
+    for (bool fading = true; fading;) {
+        fading = false;
         for (TunedDelayLine& line : network->bank1) {
             line.Process(0.0);
+            fading = fading || line.Fading();
         }
         for (TunedDelayLine& line : network->bank2) {
             line.Process(0.0);
+            fading = fading || line.Fading();
         }
     }
     return network;
@@ -92,7 +98,7 @@ TEST(ResonatorNetwork, ProfileWithoutPresentClassesLeavesLinesPending) {
     }
 }
 
-TEST(ResonatorNetwork, RetuneDuringAFadeIsRecordedButNotApplied) {
+TEST(ResonatorNetwork, RetuneDuringAFadeLandsWhenTheFadeEnds) {
     ResonatorNetwork network; // construction leaves every line fading
     network.SetSampleRate(48000.0);
     const Profile profile({6});
@@ -101,6 +107,33 @@ TEST(ResonatorNetwork, RetuneDuringAFadeIsRecordedButNotApplied) {
         EXPECT_EQ(network.RecordedNote(k), 6);
         EXPECT_EQ(network.bank1[k].Note(), 0);
     }
+    for (int n = 0; n < network.bank1[0].FadeLength(); ++n) {
+        for (TunedDelayLine& line : network.bank1) {
+            line.Process(0.0);
+        }
+    }
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(network.bank1[k].Note(), 6) << k;
+        EXPECT_TRUE(network.bank1[k].Fading()) << k;
+    }
+}
+
+TEST(ResonatorNetwork, SecondBankResumesFromSilence) {
+    auto network = SettledNetwork(3);
+    for (int n = 0; n < 7000; ++n) {
+        for (TunedDelayLine& line : network->bank2) {
+            line.Process(n % 97 == 0 ? 1.0 : 0.0);
+        }
+    }
+    network->SetTimeMode(0);
+    network->SetTimeMode(2);
+    double peak = 0.0;
+    for (int n = 0; n < 30000; ++n) {
+        for (TunedDelayLine& line : network->bank2) {
+            peak = std::max(peak, std::fabs(line.Process(0.0)));
+        }
+    }
+    EXPECT_EQ(peak, 0.0);
 }
 
 TEST(ResonatorNetwork, SecondBankFollowsRetunesOnlyWhileATimeModeIsOn) {

@@ -143,27 +143,28 @@ TEST(TidewellProcessor, OutputDoesNotDependOnTheBlockSize) {
     EXPECT_EQ(a.right, b.right);
 }
 
-TEST(TidewellProcessor, StereoOffProcessesTheAverageAndFreezesChannelOne) {
+TEST(TidewellProcessor, StereoOffProcessesTheAverageAndChannelOneResumesFromSilence) {
     // Width 0.5 keeps channel 1's wet signal alone on the right output.
-    auto paused = DefaultProcessor(48000.0);
-    auto reference = DefaultProcessor(48000.0);
-    for (auto* p : {paused.get(), reference.get()}) {
-        p->SetReverbTime(4);
-        p->SetStereoWidth(0.5);
-        Render(*p, TestSignal(8000, 48000.0), 512);
-    }
-    paused->SetStereo(false);
-    const double toneBefore = paused->Tone(1).LastOutput();
-    const Stereo mono = Render(*paused, TestSignal(9000, 48000.0), 512);
-    EXPECT_EQ(mono.left, mono.right);
-    EXPECT_EQ(paused->ChannelCount(), 1);
-    EXPECT_EQ(paused->Tone(1).LastOutput(), toneBefore);
+    for (double rate : {48000.0, 96000.0}) {
+        auto paused = DefaultProcessor(rate);
+        paused->SetReverbTime(4);
+        paused->SetReverbDepth(0.9);
+        paused->SetStereoWidth(0.5);
+        Render(*paused, TestSignal(8000, rate), 512);
+        paused->SetStereo(false);
+        const double toneBefore = paused->Tone(1).LastOutput();
+        const Stereo mono = Render(*paused, TestSignal(9000, rate), 512);
+        EXPECT_EQ(mono.left, mono.right);
+        EXPECT_EQ(paused->ChannelCount(), 1);
+        EXPECT_EQ(paused->Tone(1).LastOutput(), toneBefore);
 
-    paused->SetStereo(true);
-    const Stereo resumed = Render(*paused, TestSignal(6000, 48000.0), 512);
-    const Stereo expected = Render(*reference, TestSignal(6000, 48000.0), 512);
-    EXPECT_EQ(resumed.right, expected.right);
-    EXPECT_NE(resumed.left, expected.left);
+        // On silence, channel 1 has nothing to play but what it held when it stopped.
+        paused->SetStereo(true);
+        const Stereo silence{std::vector<double>(20000), std::vector<double>(20000)};
+        const Stereo resumed = Render(*paused, silence, 512);
+        EXPECT_EQ(resumed.right, silence.right) << rate;
+        EXPECT_NE(resumed.left, silence.left) << "channel 0 rings on";
+    }
 }
 
 // A melody of sustained notes, each 0.3 s, so that the profile keeps changing.

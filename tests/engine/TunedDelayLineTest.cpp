@@ -1,5 +1,6 @@
 #include "engine/TunedDelayLine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -231,21 +232,83 @@ TEST(TunedDelayLine, CrossfadeLengthsAndShapesFollowTheRow) {
     }
 }
 
-TEST(TunedDelayLine, RetunesWhileFadingAreIgnoredAndNewRowsWaitForTheNextRetune) {
+TEST(TunedDelayLine, ATuningRecordedDuringAFadeLandsWhenTheFadeEnds) {
     auto line = SettledLine(48000.0, true, 2);
     line->RetuneTo(4);
     const int fadedInDelay = line->Delay(line->Current());
-    line->RetuneTo(9); // ignored: a fade runs
+    line->RetuneTo(9);  // recorded: a fade runs
+    line->SetOctave(0); // recorded as well
     EXPECT_EQ(line->Note(), 4);
-    line->SetOctave(0); // row stored, delay kept until the next retune
-    EXPECT_EQ(line->Octave(), 0);
+    EXPECT_EQ(line->RecordedNote(), 9);
     EXPECT_EQ(line->Delay(line->Current()), fadedInDelay);
-    EXPECT_EQ(line->FadeLength(), 22400) << "fade parameters follow the new row at once";
+    EXPECT_EQ(line->FadeLength(), 5600) << "the running fade keeps its length";
+    int n = 0;
+    for (; n < 5600; ++n) {
+        line->Process(0.0);
+    }
+    // The next sample is the first of a crossfade to the recorded tuning.
+    ASSERT_TRUE(line->Fading());
+    EXPECT_EQ(line->Note(), 9);
+    EXPECT_EQ(line->Delay(line->Current()), line->DelayFor(0, 9));
+    EXPECT_EQ(line->Delay(1 - line->Current()), fadedInDelay);
+    EXPECT_EQ(line->FadeCount(), 0);
+    EXPECT_EQ(line->FadeInGain(), 0.0);
+    EXPECT_EQ(line->FadeOutGain(), 1.0);
+    EXPECT_EQ(line->FadeLength(), 22400);
     while (line->Fading()) {
         line->Process(0.0);
     }
-    line->RetuneTo(4);
-    EXPECT_EQ(line->Delay(line->Current()), line->DelayFor(0, 4));
+    EXPECT_EQ(line->Note(), 9);
+}
+
+TEST(TunedDelayLine, FadeGainsStayWithinZeroAndOneWhenTheRowChangesMidFade) {
+    // Rows changed at several points of a running fade, towards shorter and longer fades.
+    const int rowPairs[][2] = {{4, 0}, {0, 4}, {2, 4}, {3, 5}, {4, 6}};
+    for (const auto& rows : rowPairs) {
+        for (int at : {1, 700, 1399}) {
+            auto line = SettledLine(48000.0, true, rows[0]);
+            line->RetuneTo(5);
+            double lowest = 1.0, highest = 0.0;
+            for (int n = 0; line->Fading(); ++n) {
+                if (n == at) {
+                    line->SetOctave(rows[1]);
+                }
+                lowest = std::min({lowest, line->FadeInGain(), line->FadeOutGain()});
+                highest = std::max({highest, line->FadeInGain(), line->FadeOutGain()});
+                line->Process(0.0);
+            }
+            EXPECT_GE(lowest, -1e-12) << rows[0] << " -> " << rows[1] << " at " << at;
+            EXPECT_LE(highest, 1.0 + 1e-12) << rows[0] << " -> " << rows[1] << " at " << at;
+            EXPECT_EQ(line->Octave(), rows[1]);
+            EXPECT_EQ(line->Delay(line->Current()), line->DelayFor(rows[1], 5));
+        }
+    }
+}
+
+TEST(TunedDelayLine, TheBufferThatFadesInStartsFromSilence) {
+    // A comb runs on noise, crossfades away, and after its newer ring has died away fades back
+    // to the buffer it left: that buffer must not replay what it still recirculated. (A plain
+    // delay's fade-in starts after its delay, when its window holds the fade's own input.)
+    auto line = SettledLine(48000.0, true, 2);
+    line->feedback = 0.5;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> noise(-0.5, 0.5);
+    for (int n = 0; n < 7000; ++n) {
+        line->Process(noise(random));
+    }
+    line->RetuneTo(7);
+    while (line->Fading()) {
+        line->Process(noise(random));
+    }
+    for (int n = 0; n < 96000; ++n) {
+        line->Process(0.0);
+    }
+    line->RetuneTo(0);
+    double peak = 0.0;
+    while (line->Fading()) {
+        peak = std::max(peak, std::fabs(line->Process(0.0)));
+    }
+    EXPECT_LT(peak, 1e-30);
 }
 
 TEST(TunedDelayLine, SetOctaveWithTheSameRowStillStartsAFadeToAnEqualDelay) {

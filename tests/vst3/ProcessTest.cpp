@@ -578,7 +578,7 @@ TEST_F(Processing, RendersTheSameBitsOnEveryPlatform) {
     const struct {
         double sampleRate;
         std::uint64_t fingerprint;
-    } cases[] = {{48000.0, 0x86ea3d5a61098733ull}, {96000.0, 0x753e24d3128fa13full}};
+    } cases[] = {{48000.0, 0xb5fab0cffb829a9dull}, {96000.0, 0xcc462ddb62e18928ull}};
     for (const auto& c : cases) {
         Renew();
         Start(2, kSample64, kBlock, c.sampleRate);

@@ -100,45 +100,70 @@ double ReferenceProcessor::DelayLine::Process(double x) {
     }
     fadeCount = n + 1;
     if (fadeCount >= fadeLength) {
-        fadeCount = 0;
-        fadeInGain = 1.0;
-        fading = false;
-        fadeOutGain = 0.0;
+        EndFade();
     }
     return y;
 }
 
-void ReferenceProcessor::DelayLine::StartFade() {
+// The delay's worth of samples behind the write position: all a buffer reads before it
+// overwrites them.
+void ReferenceProcessor::DelayLine::ClearReadWindow(int index) {
+    for (int i = 1; i <= delays[index]; ++i) {
+        buffers[index][((writePositions[index] - i) % 7000 + 7000) % 7000] = 0.0;
+    }
+}
+
+void ReferenceProcessor::DelayLine::Silence() {
+    ClearReadWindow(0);
+    ClearReadWindow(1);
+    taps[0] = taps[1] = 0.0;
+}
+
+void ReferenceProcessor::DelayLine::StartFadeTo(int pitchClass) {
+    note = pitchClass;
+    tunedRow = octave;
+    delays[other] = DelayFor(octave, pitchClass);
     std::swap(current, other);
+    ClearReadWindow(current);
     fadeInGain = 0.0;
     fadeOutGain = 1.0;
     fadeCount = 0;
     fading = true;
+    UpdateFade();
+}
+
+void ReferenceProcessor::DelayLine::EndFade() {
+    fadeCount = 0;
+    fadeInGain = 1.0;
+    fading = false;
+    fadeOutGain = 0.0;
+    if (tunedRow != octave || note != recordedNote) {
+        StartFadeTo(recordedNote);
+    }
 }
 
 void ReferenceProcessor::DelayLine::SetOctave(int row) {
     octave = row;
     if (!fading) {
-        delays[other] = DelayFor(row, note);
-        StartFade();
+        StartFadeTo(note);
     }
-    UpdateFade();
 }
 
 void ReferenceProcessor::DelayLine::RetuneTo(int pitchClass) {
-    if (fading) {
-        return;
+    recordedNote = pitchClass;
+    if (!fading) {
+        StartFadeTo(pitchClass);
     }
-    note = pitchClass;
-    delays[other] = DelayFor(octave, pitchClass);
-    StartFade();
 }
 
 void ReferenceProcessor::DelayLine::Prepare(double rate, bool comb) {
     sampleRate = rate;
     feedbackMode = comb;
     delays[0] = delays[1] = DelayFor(octave, note);
-    UpdateFade();
+    tunedRow = octave;
+    if (!fading) {
+        UpdateFade();
+    }
 }
 
 void ReferenceProcessor::DelayLine::UpdateFade() {
@@ -171,7 +196,20 @@ void ReferenceProcessor::Network::SetSampleRate(double rate) {
     }
 }
 
+void ReferenceProcessor::Network::Silence() {
+    for (int k = 0; k < 4; ++k) {
+        bank1[k].Silence();
+        bank2[k].Silence();
+    }
+    highPass.w0 = highPass.w1 = highPass.w2 = 0.0;
+}
+
 void ReferenceProcessor::Network::SetTimeMode(int mode) {
+    if (timeMode < 1 && mode >= 1) {
+        for (DelayLine& line : bank2) {
+            line.Silence();
+        }
+    }
     timeMode = mode;
     bank2Gain = mode > 0 ? 0.17857142857142858 : 1.0;
     if (mode >= 1 && mode <= 4) {
@@ -342,6 +380,17 @@ void ReferenceProcessor::Reset(double hostSampleRate) {
     for (int ch = 0; ch < 2; ++ch) {
         PrepareChannel(ch);
     }
+}
+
+void ReferenceProcessor::SetStereo(bool on) {
+    if (on && !stereo) {
+        networks[1].Silence();
+        tones[1] = Tone{tones[1].set};
+        for (Biquad* f : {&antiAlias[1], &interpolation[1][0], &interpolation[1][1]}) {
+            f->w0 = f->w1 = f->w2 = 0.0;
+        }
+    }
+    stereo = on;
 }
 
 void ReferenceProcessor::PrepareChannel(int ch) {

@@ -26,7 +26,7 @@ public:
     void SetMasterVolume(double value) { masterVolume.MoveTo(value); }
     void SetReverbVolume(double value) { reverbVolume.MoveTo(value); }
     void SetStereoWidth(double value) { stereoWidth.MoveTo(value); }
-    void SetStereo(bool on) { stereo = on; }
+    void SetStereo(bool on);
     void SetReverbDepth(double depth);
     void SetReverbPitch(int row);
     void SetReverbTime(int mode);
@@ -59,6 +59,8 @@ private:
         int writePositions[2] = {0, 0};
         int octave = 2;
         int note = 0;
+        int recordedNote = 0;
+        int tunedRow = 2;
         int current = 0;
         int other = 1;
         double taps[2] = {0.0, 0.0};
@@ -75,7 +77,10 @@ private:
         int DelayFor(int row, int pitchClass) const;
         double Step(int index, double x);
         double Process(double x);
-        void StartFade();
+        void StartFadeTo(int pitchClass);
+        void EndFade();
+        void ClearReadWindow(int index);
+        void Silence();
         void SetOctave(int row);
         void RetuneTo(int pitchClass);
         void Prepare(double rate, bool comb);
@@ -94,6 +99,7 @@ private:
         double bank2Gain = 1.0;
 
         Network();
+        void Silence();
         void SetSampleRate(double rate);
         void SetTimeMode(int mode);
         void Retune(const double profile[12], int channel);
