@@ -70,7 +70,9 @@ int TidewellProcessor::FirstBankRow() const {
 
 void TidewellProcessor::Reset(double hostSampleRate) {
     sampleRate = hostSampleRate;
-    restAfterFrames = std::lround(kRestSeconds * sampleRate);
+    // At least one frame, so that the block loop always moves on at any rate a host names.
+    const double restFrames = kRestSeconds * sampleRate;
+    restAfterFrames = restFrames >= 1.0 ? static_cast<long>(std::min(restFrames, 1e15) + 0.5) : 1;
     const int rampLength = static_cast<int>(std::lround(kRampSeconds * sampleRate));
     for (LevelRamp* ramp : LevelRamps()) {
         ramp->SetLength(rampLength);

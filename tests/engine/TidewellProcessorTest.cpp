@@ -320,6 +320,20 @@ TEST(TidewellProcessor, LevelChangesRampWithoutAJump) {
     }
 }
 
+TEST(TidewellProcessor, RatesTooLowForAFrameOfRestStillProcessEveryBlock) {
+    // Eight seconds of such a rate round to no frame at all; the block loop must still move on.
+    for (const double rate : {0.01, 1e-300}) {
+        SCOPED_TRACE(rate);
+        auto p = DefaultProcessor(rate);
+        const Stereo signal = TestSignal(600, 44100.0);
+        Stereo in = signal;
+        in.left.insert(in.left.begin(), 300, 0.0);
+        in.right.insert(in.right.begin(), 300, 0.0);
+        const Stereo out = Render(*p, in, 256);
+        EXPECT_EQ(out.left.size(), in.left.size());
+    }
+}
+
 TEST(TidewellProcessor, AfterLongSilenceRendersAsAFreshInstance) {
     // The same signal after 9 s and after 14.3 s of silence (with other sound before it), and
     // in a fresh instance: the same doubles.

@@ -466,7 +466,9 @@ void ReferenceProcessor::ProcessBlock(const double* const* inputs, double* const
     }
     // Which frames run, and the levels of each.
     Level* const levels[4] = {&mix, &masterVolume, &stereoWidth, &reverbVolume};
-    const long restAfter = std::lround(8.0 * sampleRate);
+    const double restFrames = 8.0 * sampleRate;
+    const long restAfter =
+        restFrames >= 1.0 ? static_cast<long>(std::min(restFrames, 1e15) + 0.5) : 1;
     frameStates.assign(frames, 1);
     for (int j = 0; j < frames; ++j) {
         const bool silent =
