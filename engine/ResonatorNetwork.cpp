@@ -4,8 +4,6 @@ namespace tidewell {
 
 namespace {
 
-constexpr double kSecondBankGain = 0.17857142857142858; // 5/28
-
 // Second-bank rows by time mode 1..4; row 5 is C0..B0, row 6 one octave lower.
 const int kSecondBankRows[4][ResonatorNetwork::kLineCount] = {
     {0, 0, 0, 0},
@@ -40,20 +38,20 @@ void ResonatorNetwork::SetSampleRate(double rate) {
 }
 
 void ResonatorNetwork::Silence() {
-    for (int k = 0; k < kLineCount; ++k) {
-        bank1[k].Silence();
-        bank2[k].Silence();
+    for (TunedDelayLine& line : bank1) {
+        line.Silence();
     }
+    SilenceSecondBank();
     highPass.Silence();
 }
 
-void ResonatorNetwork::SetTimeMode(int mode) {
-    // The second bank stood still while off; it resumes from silence, not from what it held.
-    if (timeMode < 1 && mode >= 1) {
-        for (TunedDelayLine& line : bank2) {
-            line.Silence();
-        }
+void ResonatorNetwork::SilenceSecondBank() {
+    for (TunedDelayLine& line : bank2) {
+        line.Silence();
     }
+}
+
+void ResonatorNetwork::SetTimeMode(int mode) {
     timeMode = mode;
     bank2Gain = mode > 0 ? kSecondBankGain : 1.0;
     if (mode < 1 || mode > 4) {

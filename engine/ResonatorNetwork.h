@@ -10,15 +10,19 @@ namespace tidewell {
 class ResonatorNetwork {
 public:
     static constexpr int kLineCount = 4;
+    // The scale of the second bank's sum while it runs.
+    static constexpr double kSecondBankGain = 0.17857142857142858; // 5/28
 
     ResonatorNetwork();
 
     // Prepares both banks and the high-pass for a base rate; fades and buffers are kept.
     void SetSampleRate(double rate);
-    // "Reverb Time" 0..4: second-bank rows and gain; a bank switched on starts from silence.
+    // "Reverb Time" 0..4: second-bank rows and gain.
     void SetTimeMode(int mode);
     // Empties both banks and the high-pass: the network rings on new input only.
     void Silence();
+    // Empties the second bank alone.
+    void SilenceSecondBank();
     // Moves lines whose pitch class is no longer present; channel 0 searches up, others down.
     void Retune(const double profile[12], int channel);
 

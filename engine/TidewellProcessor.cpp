@@ -39,20 +39,15 @@ inline void RunLine(TunedDelayLine& line, const double* x, double* out, int coun
 }
 
 // Two channels' samples from frame j on, one vector of each at a time, crossed into frames of
-// lanes (and copied when copies is given); returns the first frame not taken.
+// lanes; returns the first frame not taken.
 template <bool wide>
-inline int CrossIntoFrames(const double* left, const double* right, int j, int frames,
-                           double* const* copies, Lanes* out) {
+inline int CrossIntoFrames(const double* left, const double* right, int j, int frames, Lanes* out) {
     typedef typename SampleVector<wide>::Type Vector;
     constexpr int width = sizeof(Vector) / sizeof(double);
     for (; j + width <= frames; j += width) {
         Vector a, b;
         LoadAt(left + j, a);
         LoadAt(right + j, b);
-        if (copies) {
-            StoreAt(copies[0] + j, a);
-            StoreAt(copies[1] + j, b);
-        }
         Interleave(a, b, out + j);
     }
     return j;
@@ -104,14 +99,15 @@ void TidewellProcessor::SetWideVectors(bool on) {
 
 void TidewellProcessor::SetStereo(bool on) {
     // Channel 1's wet path stood still while off; it resumes from silence, not from what it
-    // held.
-    if (on && !stereo) {
+    // held. (It takes its wet samples on channel 0's frames: the lanes share one sample count.)
+    if (on && !ChannelOneRuns()) {
         networks[1].Silence();
         toneFilters[1].Silence();
         rateConverters[1].Silence();
     }
     stereo = on;
-    channelCount = stereo ? 2 : 1;
+    stereoRamp.MoveTo(on ? 1.0 : 0.0);
+    channelCount = ChannelOneRuns() ? 2 : 1;
 }
 
 void TidewellProcessor::SetReverbDepth(double depth) {
@@ -133,10 +129,18 @@ void TidewellProcessor::SetReverbPitch(int row) {
 }
 
 void TidewellProcessor::SetReverbTime(int mode) {
+    // The second bank stood still without a mode; it resumes from silence, not from what it
+    // held.
+    if (mode >= 1 && !SecondBankRuns()) {
+        for (ResonatorNetwork& network : networks) {
+            network.SilenceSecondBank();
+        }
+    }
     reverbTime = mode;
     for (ResonatorNetwork& network : networks) {
         network.SetTimeMode(reverbTime);
     }
+    bankRamp.MoveTo(mode >= 1 ? 1.0 : 0.0);
 }
 
 WetDryMix TidewellProcessor::MixGains(int k) const {
@@ -148,11 +152,12 @@ WetDryMix TidewellProcessor::MixGains(int k) const {
     gains.ownWidth = width + 0.5;
     gains.crossWidth = 0.5 - width;
     gains.master = masterRamp.At(k);
+    gains.stereoShare = stereoRamp.At(k);
     return gains;
 }
 
 bool TidewellProcessor::MixMoving() const {
-    return mixRamp.Moving() || widthRamp.Moving() || masterRamp.Moving();
+    return mixRamp.Moving() || widthRamp.Moving() || masterRamp.Moving() || stereoRamp.Moving();
 }
 
 bool TidewellProcessor::AllFinite(const double* const* inputs, int first, int frames) {
@@ -202,7 +207,6 @@ void TidewellProcessor::EnterRest() {
 
 void TidewellProcessor::ProcessBlock(const double* const* inputs, double* const* outputs,
                                      int frames, bool secondInputMissing) {
-    channelCount = stereo ? 2 : 1;
     if (atRest) {
         // Nothing sounds: a level set now holds at once.
         for (LevelRamp* ramp : LevelRamps()) {
@@ -232,6 +236,7 @@ void TidewellProcessor::ProcessBlock(const double* const* inputs, double* const*
             silentFrames = SilenceBefore(inputs, first, first + count, secondInputMissing);
         }
         passStart = first;
+        channelCount = ChannelOneRuns() ? 2 : 1;
         ProcessFinitePass(inputs, first, count, secondInputMissing, outputs);
         if (silentFrames >= restAfterFrames) {
             EnterRest();
@@ -279,11 +284,6 @@ TIDEWELL_WIDE_TARGET void TidewellProcessor::ProcessPassWide(const double* const
     RunPass<true>(inputs, first, frames, secondInputMissing, outputs);
 }
 
-bool TidewellProcessor::LanesInStep() const {
-    return !stereo || (rateConverters[0].DecimationPhase() == rateConverters[1].DecimationPhase() &&
-                       (networks[0].TimeMode() >= 1) == (networks[1].TimeMode() >= 1));
-}
-
 bool TidewellProcessor::AnalysisWithin(int frames) const {
     for (int ch = 0; ch < channelCount; ++ch) {
         if (analysers[ch].SamplesThroughNextAnalysis() <= frames) {
@@ -293,14 +293,15 @@ bool TidewellProcessor::AnalysisWithin(int frames) const {
     return false;
 }
 
-TidewellProcessor::WetRun TidewellProcessor::MakeRun(LaneMode mode, int frames,
-                                                     const int* analysisAt, bool analysersAlongside,
+TidewellProcessor::WetRun TidewellProcessor::MakeRun(int frames, const int* analysisAt,
+                                                     bool analysersAlongside,
                                                      double* const* outputs, int first) const {
     WetRun run;
-    run.mode = mode;
-    run.both = mode == LaneMode::kBoth;
-    run.channels[0] = mode == LaneMode::kSecondOfTwo ? 1 : 0;
-    run.channels[1] = run.both ? 1 : run.channels[0];
+    run.mode = channelCount == 1     ? LaneMode::kMono
+               : stereoRamp.Moving() ? LaneMode::kSwitching
+                                     : LaneMode::kBoth;
+    run.both = channelCount == 2;
+    run.secondLane = run.both ? 1 : 0;
     run.frames = frames;
     run.analysisAt = analysisAt;
     run.analysersAlongside = analysersAlongside;
@@ -313,25 +314,21 @@ template <bool wide>
 void TidewellProcessor::RunPass(const double* const* inputs, int first, int frames,
                                 bool secondInputMissing, double* const* outputs) {
     int analysisAt[kChannelCount] = {-1, -1};
-    // Both channels in lanes need them in step: the same decimation phase and second-bank
-    // mode. (They part only after "Stereo Switch" was off for a number of frames that is not a
-    // multiple of the rate factor.)
-    const bool inLanes = LanesInStep();
     // Without an analysis in the pass nothing in the wet path waits for the analysers, so their
     // input sections can run in one of its loops (the tone filter's at the host rate, the
     // anti-alias filter's when decimating), in the shadow of that loop's recursion.
-    const bool alongside = inLanes && !AnalysisWithin(frames);
+    const bool alongside = !AnalysisWithin(frames);
     // Decimating with the analysers alongside and each channel on its own input, the anti-alias
     // filter's loop takes the inputs itself: it reads them all before the pass writes any output.
     hostInputs[0] = hostInputs[1] = nullptr;
-    if (alongside && rateFactor > 1 && secondInputMissing != stereo) {
+    if (alongside && rateFactor > 1 && TakenForm(secondInputMissing) == InputForm::kOwn) {
         hostInputs[0] = inputs[0] + first;
-        hostInputs[1] = (stereo ? inputs[1] : inputs[0]) + first;
+        hostInputs[1] = inputs[channelCount - 1] + first;
     } else {
         TakeInputs<wide>(inputs, first, frames, secondInputMissing);
     }
 
-    analysisFilters.Load(analysers[0], analysers[stereo ? 1 : 0]);
+    analysisFilters.Load(analysers[0], analysers[channelCount - 1]);
     lastSectionStart[0] = analysisFilters.third.w1;
     lastSectionStart[1] = analysisFilters.third.w2;
     if (!alongside) {
@@ -339,19 +336,21 @@ void TidewellProcessor::RunPass(const double* const* inputs, int first, int fram
         TakeAnalysisInputs(frames, analysisAt);
     }
 
-    if (!stereo) {
-        RunWetPath<wide>(MakeRun(LaneMode::kMono, frames, analysisAt, alongside, outputs, first));
-    } else if (inLanes) {
-        RunWetPath<wide>(MakeRun(LaneMode::kBoth, frames, analysisAt, alongside, outputs, first));
-    } else {
-        RunWetPath<wide>(MakeRun(LaneMode::kFirstOfTwo, frames, analysisAt, false, outputs, first));
-        RunWetPath<wide>(
-            MakeRun(LaneMode::kSecondOfTwo, frames, analysisAt, false, outputs, first));
-    }
+    RunWetPath<wide>(MakeRun(frames, analysisAt, alongside, outputs, first));
 
     if (alongside) {
         TakeAnalysisInputs(frames, analysisAt);
     }
+}
+
+TidewellProcessor::InputForm TidewellProcessor::TakenForm(bool secondInputMissing) const {
+    if (channelCount == 1) {
+        return secondInputMissing ? InputForm::kOwn : InputForm::kAverage;
+    }
+    if (stereoRamp.Moving()) {
+        return InputForm::kCrossfading;
+    }
+    return secondInputMissing ? InputForm::kFirstInBoth : InputForm::kOwn;
 }
 
 template <bool wide>
@@ -361,42 +360,51 @@ void TidewellProcessor::TakeInputs(const double* const* inputs, int first, int f
     const double* in1 = inputs[1] + first;
     channelInputs[0] = passChannels[0];
     channelInputs[1] = passChannels[1];
-    if (secondInputMissing != stereo) {
-        // Each channel its own input; with "Stereo Switch" off only channel 0 runs.
-        const double* second = stereo ? in1 : in0;
-        // The host-rate wet path reads each channel's input where the host left it, unless the
-        // channels run one after the other: with processing in place the first one's mix would
-        // overwrite the second one's input. (Decimating, it reads samples of its own.)
-        const bool copy = rateFactor == 1 && !LanesInStep();
-        if (!copy) {
-            channelInputs[0] = in0;
-            channelInputs[1] = second;
-        }
-        double* const copies[kChannelCount] = {passChannels[0], passChannels[1]};
-        double* const* copyTo = copy ? copies : nullptr;
+    switch (TakenForm(secondInputMissing)) {
+    case InputForm::kOwn: {
+        // The host-rate wet path reads each channel's input where the host left it: both
+        // channels run in one loop, which reads a frame before it writes its outputs.
+        // (Decimating, it reads samples of its own.)
+        const double* second = channelCount == 2 ? in1 : in0;
+        channelInputs[0] = in0;
+        channelInputs[1] = second;
         int j = 0;
         if (wide) {
-            j = CrossIntoFrames<true>(in0, second, j, frames, copyTo, passInputs);
+            j = CrossIntoFrames<true>(in0, second, j, frames, passInputs);
         }
-        j = CrossIntoFrames<false>(in0, second, j, frames, copyTo, passInputs);
+        j = CrossIntoFrames<false>(in0, second, j, frames, passInputs);
         for (; j < frames; ++j) {
             passInputs[j] = Lanes{in0[j], second[j]};
-            if (copy) {
-                passChannels[0][j] = in0[j];
-                passChannels[1][j] = second[j];
-            }
         }
-    } else if (secondInputMissing) {
+        break;
+    }
+    case InputForm::kFirstInBoth:
         for (int j = 0; j < frames; ++j) {
             passInputs[j] = Splat(in0[j]);
             passChannels[0][j] = passChannels[1][j] = in0[j];
         }
-    } else {
+        break;
+    case InputForm::kAverage:
         for (int j = 0; j < frames; ++j) {
-            const double average = (in1[j] + in0[j]) * 0.5;
+            const double average = Average(in0[j], in1[j]);
             passInputs[j] = Splat(average);
             passChannels[0][j] = passChannels[1][j] = average;
         }
+        break;
+    case InputForm::kCrossfading:
+        // The inputs move between their two forms with the outputs: channel 0 between the mono
+        // input and its own, channel 1 from nothing to its own (so that its stages, resuming
+        // from silence, start smoothly).
+        for (int j = 0; j < frames; ++j) {
+            const double second = secondInputMissing ? in0[j] : in1[j];
+            const double mono = secondInputMissing ? in0[j] : Average(in0[j], in1[j]);
+            const Lanes taken =
+                Crossfade(Lanes{mono, 0.0}, Lanes{in0[j], second}, stereoRamp.At(RampStep(j)));
+            passInputs[j] = taken;
+            passChannels[0][j] = taken[0];
+            passChannels[1][j] = taken[1];
+        }
+        break;
     }
 }
 
@@ -439,18 +447,18 @@ void TidewellProcessor::TakeAnalysisInputs(int frames, int analysisAt[kChannelCo
 
 template <bool wide>
 void TidewellProcessor::RunWetPath(const WetRun& run) {
-    const int* const channel = run.channels; // of each lane
+    const int second = run.secondLane;
     RunStages stages;
-    stages.highPass.Load(networks[channel[0]].highPass, networks[channel[1]].highPass);
-    stages.rate.Begin(rateConverters[channel[0]], rateConverters[channel[1]]);
-    stages.toneOutput = toneLanes.Begin(toneFilters[channel[0]], toneFilters[channel[1]]);
+    stages.highPass.Load(networks[0].highPass, networks[second].highPass);
+    stages.rate.Begin(rateConverters[0], rateConverters[second]);
+    stages.toneOutput = toneLanes.Begin(toneFilters[0], toneFilters[second]);
 
-    const int at0 = run.analysisAt[channel[0]];
+    const int at0 = run.analysisAt[0];
     const int at1 = run.both ? run.analysisAt[1] : -1;
     for (int begin = 0; begin < run.frames;) {
         // A finished analysis retunes its network before that frame's wet sample.
         if (begin == at0) {
-            networks[channel[0]].Retune(pitchProfile[channel[0]], channel[0]);
+            networks[0].Retune(pitchProfile[0], 0);
         }
         if (run.both && begin == at1) {
             networks[1].Retune(pitchProfile[1], 1);
@@ -466,18 +474,17 @@ void TidewellProcessor::RunWetPath(const WetRun& run) {
         begin = end;
     }
 
-    for (int lane = 0; lane < (run.both ? 2 : 1); ++lane) {
-        const int ch = run.channels[lane];
-        stages.highPass.Store(lane, networks[ch].highPass);
-        toneLanes.End(lane, stages.toneSamples, toneFilters[ch]);
-        stages.rate.End(lane, rateConverters[ch]);
+    for (int ch = 0; ch < channelCount; ++ch) {
+        stages.highPass.Store(ch, networks[ch].highPass);
+        toneLanes.End(ch, stages.toneSamples, toneFilters[ch]);
+        stages.rate.End(ch, rateConverters[ch]);
     }
 }
 
 template <bool wide>
 void TidewellProcessor::RunStretch(const WetRun& run, RunStages& stages, int begin, int end) {
-    const double* x0 = channelInputs[run.channels[0]] + begin;
-    const double* x1 = channelInputs[run.channels[1]] + begin;
+    const double* x0 = channelInputs[0] + begin;
+    const double* x1 = channelInputs[run.secondLane] + begin;
     int count = end - begin;
     const int leadingFrames = stages.rate.FramesBeforeWetSample();
     if (rateFactor > 1) {
@@ -488,8 +495,8 @@ void TidewellProcessor::RunStretch(const WetRun& run, RunStages& stages, int beg
     LineOutputs outputsAt[kChannelCount];
     RunFirstBank<wide>(run, x0, x1, count, outputsAt);
     SumAndSaturate<wide>(outputsAt[0], outputsAt[run.both ? 1 : 0], count);
-    if (networks[run.channels[0]].TimeMode() >= 1) {
-        RunSecondBank<wide>(run, stages.highPass, count);
+    if (SecondBankRuns()) {
+        RunSecondBank<wide>(run, stages.highPass, begin, count, leadingFrames);
     }
     RunToneFilter<wide>(run, stages, begin, end, count, leadingFrames);
     MixOutputs<wide>(run, begin, end, rateFactor > 1 ? hostWet + begin : wetValues);
@@ -514,7 +521,7 @@ int TidewellProcessor::Decimate(const WetRun& run, RunStages& stages, int begin,
             analysisInputs[j] = analysis.Tick(input);
         }
         Lanes wet;
-        if (rate.Decimate(OwnLanes(run.mode, input), wet)) {
+        if (rate.Decimate(input, wet)) {
             wetInputs[0][taken] = wet[0];
             wetInputs[1][taken] = wet[1];
             ++taken;
@@ -531,7 +538,7 @@ template <bool wide>
 void TidewellProcessor::RunFirstBank(const WetRun& run, const double* x0, const double* x1,
                                      int count, LineOutputs outputsAt[kChannelCount]) {
     // A steady comb leaves its outputs in its buffer, which is read from there.
-    ResonatorNetwork& left = networks[run.channels[0]];
+    ResonatorNetwork& left = networks[0];
     ResonatorNetwork& right = networks[1];
     for (int k = 0; k < ResonatorNetwork::kLineCount; ++k) {
         outputsAt[0][k] = left.bank1[k].RunOutputs<wide>(x0, lineOutputs[0][k], count);
@@ -575,15 +582,21 @@ void TidewellProcessor::SumAndSaturate(const LineOutputs& first, const LineOutpu
 }
 
 template <bool wide>
-void TidewellProcessor::RunSecondBank(const WetRun& run, LaneBiquad& highPass, int count) {
-    ResonatorNetwork& left = networks[run.channels[0]];
-    ResonatorNetwork& right = networks[run.channels[1]];
+void TidewellProcessor::RunSecondBank(const WetRun& run, LaneBiquad& highPass, int begin, int count,
+                                      int leadingFrames) {
+    ResonatorNetwork& left = networks[0];
+    ResonatorNetwork& right = networks[run.secondLane];
     LaneBiquad filter = highPass;
+    // While its share moves, the bank takes its input at that share: lines that resume from
+    // silence then start smoothly.
+    const bool shareMoving = bankRamp.Moving();
     for (int t = 0; t < count; ++t) {
         const Lanes w = filter.Process(lineSums[t]);
         wetValues[t] = w;
-        wetInputs[0][t] = w[0];
-        wetInputs[1][t] = w[1];
+        const Lanes bankInput =
+            shareMoving ? w * bankRamp.At(WetSampleStep(begin, leadingFrames, t)) : w;
+        wetInputs[0][t] = bankInput[0];
+        wetInputs[1][t] = bankInput[1];
     }
     highPass = filter;
     for (int k = 0; k < ResonatorNetwork::kLineCount; ++k) {
@@ -592,16 +605,18 @@ void TidewellProcessor::RunSecondBank(const WetRun& run, LaneBiquad& highPass, i
             RunLine<wide>(right.bank2[k], wetInputs[1], lineOutputs[1][k], count);
         }
     }
-    // Each line's output plus the bank's input, summed in line order.
+    // Each line's output plus the bank's input, summed in line order and scaled.
     const int lane1 = run.both ? 1 : 0;
-    const Lanes gain = Lanes{left.Bank2Gain(), right.Bank2Gain()};
     for (int t = 0; t < count; ++t) {
         const Lanes y = wetValues[t];
         Lanes total = Splat(0.0);
         for (int k = 0; k < ResonatorNetwork::kLineCount; ++k) {
             total = total + Lanes{lineOutputs[0][k][t], lineOutputs[lane1][k][t]} + y;
         }
-        wetValues[t] = total * gain;
+        const Lanes bank = total * ResonatorNetwork::kSecondBankGain;
+        wetValues[t] = shareMoving
+                           ? Crossfade(y, bank, bankRamp.At(WetSampleStep(begin, leadingFrames, t)))
+                           : bank;
     }
 }
 
@@ -614,15 +629,14 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
     LaneBiquad highPass = stages.highPass;
     Lanes newest = stages.toneOutput;
     const int first = stages.toneSamples;
-    const bool secondBank = networks[run.channels[0]].TimeMode() >= 1;
+    const bool secondBank = SecondBankRuns();
     const bool volumeMoving = reverbVolumeRamp.Moving();
     if (volumeMoving) {
         // While "Reverb Volume" moves, a wet sample takes its value at the first frame that
         // carries it: the scaled inputs first, then the loop below at a volume of 1.
-        const int firstFrame = begin + (rateFactor > 1 ? leadingFrames : 0);
         for (int t = 0; t < count; ++t) {
             const Lanes w = secondBank ? wetValues[t] : highPass.Process(lineSums[t]);
-            wetValues[t] = w * reverbVolumeRamp.At(RampStep(firstFrame + t * rateFactor));
+            wetValues[t] = w * reverbVolumeRamp.At(WetSampleStep(begin, leadingFrames, t));
         }
     }
     const bool fromWetValues = secondBank || volumeMoving;
@@ -735,19 +749,12 @@ void TidewellProcessor::MixFrames(const WetRun& run, int begin, int end, const L
             out0[j] = out1[j] = gainsAt(j).Mono(passInputs[j][0], wet[j - begin][0]);
         }
         break;
-    case LaneMode::kFirstOfTwo:
+    case LaneMode::kSwitching:
         for (int j = begin; j < end; ++j) {
-            const WetDryMix& gains = gainsAt(j);
-            out0[j] = gains.Own(passInputs[j][0], wet[j - begin][0]);
-            out1[j] = gains.Cross(wet[j - begin][0]);
-        }
-        break;
-    case LaneMode::kSecondOfTwo:
-        // Each output adds to what the first channel's run wrote.
-        for (int j = begin; j < end; ++j) {
-            const WetDryMix& gains = gainsAt(j);
-            out0[j] += gains.Cross(wet[j - begin][0]);
-            out1[j] += gains.Own(passInputs[j][1], wet[j - begin][0]);
+            Lanes sides;
+            gainsAt(j).SwitchingSides(passInputs[j], wet[j - begin], sides);
+            out0[j] = sides[0];
+            out1[j] = sides[1];
         }
         break;
     }

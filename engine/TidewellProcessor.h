@@ -42,13 +42,17 @@ public:
     void SetMasterVolume(double value) { masterRamp.MoveTo(value); }
     void SetReverbVolume(double value) { reverbVolumeRamp.MoveTo(value); }
     void SetStereoWidth(double value) { widthRamp.MoveTo(value); }
-    // Off: channel 0 alone runs; back on, channel 1's wet path starts again from silence.
+    // Off: channel 0 alone runs on the average of the inputs; back on, channel 1's wet path
+    // starts again from silence. Either way the outputs crossfade between the two forms over
+    // 20 ms, while both channels run.
     void SetStereo(bool on);
     // Comb feedback of both channels' first banks.
     void SetReverbDepth(double depth);
     // Octave row of both channels' first banks; rows outside 0..4 are limited into it.
     void SetReverbPitch(int row);
-    // Second-bank mode of both channels.
+    // Second-bank mode of both channels. Between 0 and a mode the wet signal crossfades over
+    // 20 ms between the bank's form and the plain one, while the bank runs; a bank that stood
+    // still starts from silence.
     void SetReverbTime(int mode);
 
     double Mix() const { return mixRamp.Target(); }
@@ -78,29 +82,28 @@ private:
     static_assert(kPassFrames < 255 * 20, "one analysis per pass and channel");
     static_assert(kPassFrames <= ToneFilterLanes::kMaxSamples, "the tone filter holds a pass");
 
-    // Which channels a run of the wet path carries in its lanes and how it writes the mix.
+    // Which channels the wet path carries in its lanes and how it writes the mix. Channel 0 is
+    // in lane 0; both channels take their wet samples on the same frames.
     enum class LaneMode {
-        kBoth,       // stereo: channel 0 in lane 0, channel 1 in lane 1
-        kMono,       // "Stereo Switch" off: channel 0 only
-        kFirstOfTwo, // stereo, channels one after the other: channel 0 ...
-        kSecondOfTwo // ... then channel 1 (its lane 0 carries channel 1)
+        kBoth,     // stereo: channel 1 in lane 1
+        kMono,     // "Stereo Switch" off: channel 0 alone, in both lanes
+        kSwitching // "Stereo Switch" changing: as kBoth, the outputs between both forms
     };
 
-    // The lanes of a frame that a run's wet path takes: with one channel of two, that
-    // channel's input in both lanes. (With "Stereo Switch" off both lanes carry channel 0.)
-    static Lanes OwnLanes(LaneMode mode, Lanes frame) {
-        if (mode == LaneMode::kFirstOfTwo) {
-            return Splat(frame[0]);
-        }
-        return mode == LaneMode::kSecondOfTwo ? Splat(frame[1]) : frame;
-    }
+    // How a pass's frames take the host's inputs.
+    enum class InputForm {
+        kOwn,         // each running channel its own input (channel 0 alone: the first)
+        kFirstInBoth, // one input, both channels
+        kAverage,     // "Stereo Switch" off: channel 0 the average of both inputs
+        kCrossfading  // "Stereo Switch" changing: channel 0 between the average and its own
+    };
 
-    // One run of the wet path over a pass: its lanes, its channels (lane 1 repeats lane 0 when
-    // one channel runs) and where it writes.
+    // The wet path over a pass: its lanes (lane 1 repeats lane 0 when one channel runs) and
+    // where it writes.
     struct WetRun {
         LaneMode mode;
         bool both;               // two channels in the lanes
-        int channels[2];         // the channel of each lane
+        int secondLane;          // the channel in lane 1
         int frames;              // of the pass
         const int* analysisAt;   // per channel: the frame whose analysis retunes, or -1
         bool analysersAlongside; // the analysers' input sections run in the wet path's loops
@@ -129,17 +132,16 @@ private:
     template <bool wide>
     void RunPass(const double* const* inputs, int first, int frames, bool secondInputMissing,
                  double* const* outputs);
-    // Both channels can run in the lanes of one pass: the same decimation phase and second-bank
-    // mode (or one channel only).
-    bool LanesInStep() const;
     bool AnalysisWithin(int frames) const;
-    WetRun MakeRun(LaneMode mode, int frames, const int* analysisAt, bool analysersAlongside,
+    WetRun MakeRun(int frames, const int* analysisAt, bool analysersAlongside,
                    double* const* outputs, int first) const;
 
-    // Input taking: the pass's input frames into passInputs (and passChannels where the wet path
-    // cannot read the host's buffers).
+    // Input selection: the pass's input frames into passInputs (and passChannels where the wet
+    // path cannot read the host's buffers).
+    InputForm TakenForm(bool secondInputMissing) const;
     template <bool wide>
     void TakeInputs(const double* const* inputs, int first, int frames, bool secondInputMissing);
+    static double Average(double first, double second) { return (second + first) * 0.5; }
 
     // The analysers' input sections: run over the pass on their own, or in the wet path's loops;
     // then the filtered samples handed to the analysers, which may complete an analysis.
@@ -164,9 +166,11 @@ private:
     // The line sums, scaled and saturated, into lineSums.
     template <bool wide>
     void SumAndSaturate(const LineOutputs& first, const LineOutputs& second, int count);
-    // The high-pass and the second bank, into wetValues.
+    // The high-pass and the second bank, into wetValues; while the bank's share moves, between
+    // the high-pass output and the bank's sum.
     template <bool wide>
-    void RunSecondBank(const WetRun& run, LaneBiquad& highPass, int count);
+    void RunSecondBank(const WetRun& run, LaneBiquad& highPass, int begin, int count,
+                       int leadingFrames);
     // "Reverb Volume" and the tone filter, with the stages that share its loop: the high-pass
     // (no second bank), the analysers' input sections or the interpolation.
     template <bool wide>
@@ -197,16 +201,25 @@ private:
                              bool secondInputMissing);
     void EnterRest();
 
+    // Channel 1 runs while "Stereo Switch" is on or crossfades; the second bank while "Reverb
+    // Time" has a mode or its share moves.
+    bool ChannelOneRuns() const { return stereo || stereoRamp.Moving(); }
+    bool SecondBankRuns() const { return reverbTime >= 1 || bankRamp.Moving(); }
+
     int FirstBankRow() const;
     double CombFeedback() const { return reverbDepth < 1.0 ? reverbDepth : 0.9999; }
     // The mix gains at the k-th frame of the block (k = 1, 2, ...).
     WetDryMix MixGains(int k) const;
     bool MixMoving() const;
-    std::array<LevelRamp*, 4> LevelRamps() {
-        return {&mixRamp, &masterRamp, &reverbVolumeRamp, &widthRamp};
+    std::array<LevelRamp*, 6> LevelRamps() {
+        return {&mixRamp, &masterRamp, &reverbVolumeRamp, &widthRamp, &bankRamp, &stereoRamp};
     }
     // The level ramps' step of a pass's frame.
     int RampStep(int frame) const { return passStart + frame + 1; }
+    // ... and of a stretch's t-th wet sample: that of the first frame that carries it.
+    int WetSampleStep(int begin, int leadingFrames, int t) const {
+        return RampStep(begin + (rateFactor > 1 ? leadingFrames : 0) + t * rateFactor);
+    }
     template <bool wide, typename GainsAt>
     void MixFrames(const WetRun& run, int begin, int end, const Lanes* wet, GainsAt gainsAt);
 
@@ -219,7 +232,9 @@ private:
     LevelRamp masterRamp{1.0};
     LevelRamp reverbVolumeRamp{1.0};
     LevelRamp widthRamp{1.0};
-    int passStart = 0; // the pass's first frame in the block
+    LevelRamp bankRamp{0.0};   // the second bank's share of the wet signal
+    LevelRamp stereoRamp{1.0}; // the stereo form's share of the outputs
+    int passStart = 0;         // the pass's first frame in the block
     bool atRest = true;
     long restAfterFrames = 0; // of silence: kRestSeconds at the host rate
     long silentFrames = 0;    // the input's silent frames since it last was not silent

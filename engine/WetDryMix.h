@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Crossfade.h"
 #include "engine/Lanes.h"
 
 namespace tidewell {
@@ -12,6 +13,7 @@ struct WetDryMix {
     double ownWidth = 1.5;    // "Stereo Width" + 0.5: the wet signal on its own side
     double crossWidth = -0.5; // 0.5 - "Stereo Width": the wet signal fed across
     double master = 1.0;
+    double stereoShare = 1.0; // while "Stereo Switch" changes: the stereo form's share
 
     // "Stereo Switch" on: a side's own part and the part of its wet signal that goes across.
     // Written into a result, as the 256-bit form may not pass its values by value.
@@ -22,16 +24,6 @@ struct WetDryMix {
     template <typename Value>
     void CrossInto(const Value& wetValue, Value& cross) const {
         cross = wetValue * wet * master * crossWidth;
-    }
-    double Own(double input, double wetValue) const {
-        double own;
-        OwnInto(input, wetValue, own);
-        return own;
-    }
-    double Cross(double wetValue) const {
-        double cross;
-        CrossInto(wetValue, cross);
-        return cross;
     }
     // "Stereo Switch" off: the one channel, sent to both outputs.
     double Mono(double input, double wetValue) const {
@@ -50,6 +42,13 @@ struct WetDryMix {
         } else {
             sides = own + __builtin_shufflevector(cross, cross, 1, 0, 3, 2);
         }
+    }
+    // Both outputs while "Stereo Switch" changes: between the mono form of channel 0 and the
+    // stereo sides.
+    void SwitchingSides(const Lanes& input, const Lanes& wetValue, Lanes& sides) const {
+        Lanes stereoSides;
+        Sides(input, wetValue, stereoSides);
+        sides = Crossfade(Splat(Mono(input[0], wetValue[0])), stereoSides, stereoShare);
     }
 };
 

@@ -29,8 +29,9 @@ struct Case {
     bool changes;        // depth, pitch, time and levels change between blocks
     double seconds;      // of signal, then as much silence
     double silenceAfter; // seconds of silence after the signal (subnormal tails)
-    // "Stereo Switch" goes off and on again between blocks, for stretches of frames that are
-    // no multiple of the rate factor: the channels' decimation phases part.
+    // "Stereo Switch" goes off and on again every 53 blocks: within one crossfade or, with
+    // longer blocks, after channel 1 stood still for frames that are no multiple of the rate
+    // factor.
     bool togglesStereo = false;
     // A NaN, +inf and -inf sample in the input, in either channel.
     bool nonFinite = false;
@@ -60,6 +61,10 @@ const Case kCases[] = {
      true},
     {"384k single input stereo switch toggled", 384000, true, true, 3, 5, false, false, 0.3, 0.1,
      true},
+    {"96k stereo switch held off for odd stretches", 96000, true, false, 2, 61, false, true, 1.5,
+     0.2, true},
+    {"192k single input, stereo switch held off in place", 192000, false, true, 1, 129, true, false,
+     1.0, 0.1, true},
     // Rows, time modes and "Stereo Switch" changing while lines fade, at the wet path's rates.
     {"48k changes with stereo switch toggled", 48000, true, false, 4, 64, false, true, 3.0, 0.5,
      true},

@@ -118,14 +118,14 @@ TEST(ResonatorNetwork, RetuneDuringAFadeLandsWhenTheFadeEnds) {
     }
 }
 
-TEST(ResonatorNetwork, SecondBankResumesFromSilence) {
+TEST(ResonatorNetwork, SilencedSecondBankPlaysNothingItHeld) {
     auto network = SettledNetwork(3);
     for (int n = 0; n < 7000; ++n) {
         for (TunedDelayLine& line : network->bank2) {
             line.Process(n % 97 == 0 ? 1.0 : 0.0);
         }
     }
-    network->SetTimeMode(0);
+    network->SilenceSecondBank();
     network->SetTimeMode(2);
     double peak = 0.0;
     for (int n = 0; n < 30000; ++n) {

@@ -146,25 +146,56 @@ TEST(TidewellProcessor, OutputDoesNotDependOnTheBlockSize) {
 TEST(TidewellProcessor, StereoOffProcessesTheAverageAndChannelOneResumesFromSilence) {
     // Width 0.5 keeps channel 1's wet signal alone on the right output.
     for (double rate : {48000.0, 96000.0}) {
+        const int crossfade = static_cast<int>(0.02 * rate);
         auto paused = DefaultProcessor(rate);
         paused->SetReverbTime(4);
         paused->SetReverbDepth(0.9);
         paused->SetStereoWidth(0.5);
         Render(*paused, TestSignal(8000, rate), 512);
         paused->SetStereo(false);
+        // Both channels run while the outputs crossfade to the mono form.
+        Render(*paused, TestSignal(crossfade, rate), crossfade);
+        EXPECT_EQ(paused->ChannelCount(), 2);
         const double toneBefore = paused->Tone(1).LastOutput();
         const Stereo mono = Render(*paused, TestSignal(9000, rate), 512);
         EXPECT_EQ(mono.left, mono.right);
         EXPECT_EQ(paused->ChannelCount(), 1);
         EXPECT_EQ(paused->Tone(1).LastOutput(), toneBefore);
 
-        // On silence, channel 1 has nothing to play but what it held when it stopped.
+        // On silence, once the outputs have left channel 0's mono form, channel 1 has nothing
+        // to play but what it held when it stopped.
         paused->SetStereo(true);
         const Stereo silence{std::vector<double>(20000), std::vector<double>(20000)};
         const Stereo resumed = Render(*paused, silence, 512);
-        EXPECT_EQ(resumed.right, silence.right) << rate;
+        EXPECT_TRUE(std::all_of(resumed.right.begin() + crossfade, resumed.right.end(),
+                                [](double x) { return x == 0.0; }))
+            << rate;
         EXPECT_NE(resumed.left, silence.left) << "channel 0 rings on";
     }
+}
+
+TEST(TidewellProcessor, SecondBankThatStoodStillResumesFromSilence) {
+    // Without comb feedback only the filters' decay is left of the first bank a second after
+    // the input stops; a bank that replayed what it held would stand far above it.
+    const double rate = 48000.0;
+    auto p = DefaultProcessor(rate);
+    p->SetMix(1.0);
+    p->SetReverbDepth(0.0);
+    p->SetReverbTime(3);
+    Render(*p, TestSignal(48000, rate), 512);
+    p->SetReverbTime(0);
+    const Stereo silence{std::vector<double>(48000), std::vector<double>(48000)};
+    const Stereo before = Render(*p, silence, 512);
+    p->SetReverbTime(2);
+    const Stereo after = Render(*p, silence, 512);
+    auto peak = [](const Stereo& s, size_t from) {
+        double largest = 0.0;
+        for (size_t n = from; n < s.left.size(); ++n) {
+            largest = std::max({largest, std::fabs(s.left[n]), std::fabs(s.right[n])});
+        }
+        return largest;
+    };
+    EXPECT_LE(peak(after, 0), peak(before, 43200));
 }
 
 // A melody of sustained notes, each 0.3 s, so that the profile keeps changing.
@@ -266,21 +297,38 @@ TEST(TidewellProcessor, PitchRowsOutsideTheTableAreLimited) {
     EXPECT_EQ(p->Network(1).bank1[2].Octave(), 4);
 }
 
-// The level a parameter sets moves over 20 ms: the largest step between neighbouring output
-// samples after a change stays within twice the largest one of the signal before it.
+// The level a parameter sets, or the form of the signal path it picks, moves over 20 ms: the
+// largest step between neighbouring output samples after a change stays within twice the
+// largest one of the signal before it.
 TEST(TidewellProcessor, LevelChangesRampWithoutAJump) {
+    typedef void (*Setter)(TidewellProcessor&, double);
+    const Setter masterVolume = [](TidewellProcessor& p, double v) { p.SetMasterVolume(v); };
+    const Setter mix = [](TidewellProcessor& p, double v) { p.SetMix(v); };
+    const Setter reverbVolume = [](TidewellProcessor& p, double v) { p.SetReverbVolume(v); };
+    const Setter width = [](TidewellProcessor& p, double v) { p.SetStereoWidth(v); };
+    const Setter reverbTime = [](TidewellProcessor& p, double v) { p.SetReverbTime(int(v)); };
+    const Setter stereo = [](TidewellProcessor& p, double v) { p.SetStereo(v != 0.0); };
     struct LevelCase {
         const char* name;
         double rate;
-        void (TidewellProcessor::*set)(double);
+        Setter set;
         double from, to;
+        double mix = 0.9;
     };
     const LevelCase cases[] = {
-        {"Master Volume", 48000, &TidewellProcessor::SetMasterVolume, 3.1, 1.1},
-        {"Mix", 48000, &TidewellProcessor::SetMix, 1.0, 0.0},
-        {"Reverb Volume", 48000, &TidewellProcessor::SetReverbVolume, 2.5, 0.0},
-        {"Reverb Volume decimated", 96000, &TidewellProcessor::SetReverbVolume, 2.5, 0.0},
-        {"Stereo Width", 44100, &TidewellProcessor::SetStereoWidth, 0.5, 0.0},
+        {"Master Volume", 48000, masterVolume, 3.1, 1.1},
+        {"Mix", 48000, mix, 1.0, 0.0},
+        {"Reverb Volume", 48000, reverbVolume, 2.5, 0.0},
+        {"Reverb Volume decimated", 96000, reverbVolume, 2.5, 0.0},
+        {"Stereo Width", 44100, width, 0.5, 0.0},
+        {"Reverb Time on", 48000, reverbTime, 0, 4},
+        {"Reverb Time on decimated", 192000, reverbTime, 0, 2},
+        {"Reverb Time off", 48000, reverbTime, 4, 0},
+        {"Stereo Switch off", 48000, stereo, 1, 0},
+        {"Stereo Switch on", 48000, stereo, 0, 1},
+        {"Stereo Switch on decimated", 96000, stereo, 0, 1},
+        // The dry signal alone: channel 0's input moves between the average and its own.
+        {"Stereo Switch off, dry", 44100, stereo, 1, 0, 0.0},
     };
     for (const LevelCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,15 +341,15 @@ TEST(TidewellProcessor, LevelChangesRampWithoutAJump) {
             in.right[n] = 0.3 * std::sin(2 * kTestPi * 138.59 * n / c.rate);
         }
         auto p = DefaultProcessor(c.rate);
-        p->SetMix(0.9);
+        p->SetMix(c.mix);
         p->SetReverbDepth(0.91);
         p->SetStereoWidth(1.0);
-        (p.get()->*c.set)(c.from);
+        c.set(*p, c.from);
         p->Reset(c.rate);
         Stereo out{std::vector<double>(frames), std::vector<double>(frames)};
         for (int first = 0; first < frames; first += block) {
             if (first == change) {
-                (p.get()->*c.set)(c.to);
+                c.set(*p, c.to);
             }
             const double* inputs[2] = {in.left.data() + first, in.right.data() + first};
             double* outputs[2] = {out.left.data() + first, out.right.data() + first};

@@ -101,7 +101,6 @@ TEST(Tidewell, ParameterValuesMapOntoTheProcessing) {
     effect->GetParam(kStereoSwitch)->SetValue(0.0);
     effect->OnParamUpdated(kStereoSwitch);
     EXPECT_FALSE(p.Stereo());
-    EXPECT_EQ(p.ChannelCount(), 1);
 }
 
 TEST(Tidewell, PitchUpdateWithoutAChangeStillStartsCrossfades) {

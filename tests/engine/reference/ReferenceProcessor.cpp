@@ -199,17 +199,18 @@ void ReferenceProcessor::Network::SetSampleRate(double rate) {
 void ReferenceProcessor::Network::Silence() {
     for (int k = 0; k < 4; ++k) {
         bank1[k].Silence();
-        bank2[k].Silence();
     }
+    SilenceSecondBank();
     highPass.w0 = highPass.w1 = highPass.w2 = 0.0;
 }
 
-void ReferenceProcessor::Network::SetTimeMode(int mode) {
-    if (timeMode < 1 && mode >= 1) {
-        for (DelayLine& line : bank2) {
-            line.Silence();
-        }
+void ReferenceProcessor::Network::SilenceSecondBank() {
+    for (DelayLine& line : bank2) {
+        line.Silence();
     }
+}
+
+void ReferenceProcessor::Network::SetTimeMode(int mode) {
     timeMode = mode;
     bank2Gain = mode > 0 ? 0.17857142857142858 : 1.0;
     if (mode >= 1 && mode <= 4) {
@@ -370,7 +371,8 @@ int ReferenceProcessor::FirstBankRow() const {
 
 void ReferenceProcessor::Reset(double hostSampleRate) {
     sampleRate = hostSampleRate;
-    for (Level* level : {&mix, &masterVolume, &reverbVolume, &stereoWidth}) {
+    for (Level* level :
+         {&mix, &masterVolume, &reverbVolume, &stereoWidth, &bankShare, &stereoShare}) {
         level->length = std::max(1, static_cast<int>(std::lround(0.02 * sampleRate)));
         level->from = level->to;
         level->done = level->length;
@@ -383,14 +385,17 @@ void ReferenceProcessor::Reset(double hostSampleRate) {
 }
 
 void ReferenceProcessor::SetStereo(bool on) {
-    if (on && !stereo) {
+    // Channel 1 stood still only when it did not run for a crossfade either.
+    if (on && !stereo && !stereoShare.Moving()) {
         networks[1].Silence();
         tones[1] = Tone{tones[1].set};
         for (Biquad* f : {&antiAlias[1], &interpolation[1][0], &interpolation[1][1]}) {
             f->w0 = f->w1 = f->w2 = 0.0;
         }
+        decimationCounters[1] = decimationCounters[0];
     }
     stereo = on;
+    stereoShare.MoveTo(on ? 1.0 : 0.0);
 }
 
 void ReferenceProcessor::PrepareChannel(int ch) {
@@ -447,10 +452,17 @@ void ReferenceProcessor::SetReverbPitch(int row) {
 }
 
 void ReferenceProcessor::SetReverbTime(int mode) {
+    // The bank stood still only when it did not run for a crossfade either.
+    if (mode >= 1 && reverbTime < 1 && !bankShare.Moving()) {
+        for (Network& network : networks) {
+            network.SilenceSecondBank();
+        }
+    }
     reverbTime = mode;
     for (Network& network : networks) {
         network.SetTimeMode(mode);
     }
+    bankShare.MoveTo(mode >= 1 ? 1.0 : 0.0);
 }
 
 void ReferenceProcessor::ProcessBlock(const double* const* inputs, double* const* outputs,
@@ -464,13 +476,15 @@ void ReferenceProcessor::ProcessBlock(const double* const* inputs, double* const
             x = std::isfinite(x) ? x : 0.0;
         }
     }
-    // Which frames run, and the levels of each.
-    Level* const levels[4] = {&mix, &masterVolume, &stereoWidth, &reverbVolume};
+    // Which frames run, their levels and stages.
+    Level* const levels[6] = {&mix,          &masterVolume, &stereoWidth,
+                              &reverbVolume, &bankShare,    &stereoShare};
     const double restFrames = 8.0 * sampleRate;
     const long restAfter =
         restFrames >= 1.0 ? static_cast<long>(std::min(restFrames, 1e15) + 0.5) : 1;
-    frameStates.assign(frames, 1);
+    blockFrames.assign(frames, Frame());
     for (int j = 0; j < frames; ++j) {
+        Frame& f = blockFrames[j];
         const bool silent =
             inputCopy[0][j] == 0.0 && (secondInputMissing || inputCopy[1][j] == 0.0);
         if (atRest) {
@@ -479,19 +493,25 @@ void ReferenceProcessor::ProcessBlock(const double* const* inputs, double* const
             }
         }
         if (atRest && silent) {
-            frameStates[j] = 0;
+            f.state = 0;
         } else {
             atRest = false;
             silentFrames = silent ? silentFrames + 1 : 0;
             if (silentFrames >= restAfter) {
-                frameStates[j] = 2;
+                f.state = 2;
             }
         }
-        for (int i = 0; i < 4; ++i) {
-            frameLevels[i].resize(frames);
-            frameLevels[i][j] = levels[i]->At(j + 1);
-        }
-        if (frameStates[j] == 2) {
+        f.mix = mix.At(j + 1);
+        f.master = masterVolume.At(j + 1);
+        f.width = stereoWidth.At(j + 1);
+        f.reverbVolume = reverbVolume.At(j + 1);
+        f.bankShare = bankShare.At(j + 1);
+        f.stereoShare = stereoShare.At(j + 1);
+        f.switching = stereoShare.Moving();
+        f.twoChannels = stereo || f.switching;
+        f.bankMoving = bankShare.Moving();
+        f.bankRuns = reverbTime >= 1 || f.bankMoving;
+        if (f.state == 2) {
             for (Level* level : levels) {
                 level->done = level->length;
             }
@@ -499,77 +519,95 @@ void ReferenceProcessor::ProcessBlock(const double* const* inputs, double* const
             silentFrames = 0;
         }
     }
-    bool rested = false;
-    const int channels = stereo ? 2 : 1;
-    for (int ch = 0; ch < channels; ++ch) {
+    for (int ch = 0; ch < 2; ++ch) {
+        taken[ch].assign(frames, 0.0);
+        wetValues[ch].assign(frames, 0.0);
         Network& network = networks[ch];
         for (int j = 0; j < frames; ++j) {
-            if (frameStates[j] == 0) {
-                if (ch == 0) {
-                    outputs[0][j] = outputs[1][j] = 0.0;
-                }
+            const Frame& f = blockFrames[j];
+            if (f.state == 0) {
                 continue;
             }
-            const double mixAt = frameLevels[0][j];
-            const double M = frameLevels[1][j];
-            const double W = frameLevels[2][j];
-            double e;
-            if (secondInputMissing != stereo) {
-                e = inputCopy[ch][j];
-            } else if (secondInputMissing) {
-                e = inputCopy[0][j];
-            } else {
-                e = (inputCopy[1][j] + inputCopy[0][j]) * 0.5;
-            }
-            if (analysers[ch].ProcessSample(e, pitchProfile[ch])) {
-                network.Retune(pitchProfile[ch], ch);
-            }
-            const double h = rateFactor >= 2 ? Step(antiAlias[ch], e) : e;
-            double m = 0.0;
-            if (decimationCounters[ch] < rateFactor) {
-                ++decimationCounters[ch];
-            } else {
-                decimationCounters[ch] = 1;
-                double sum = 0.0;
-                for (DelayLine& line : network.bank1) {
-                    sum += line.Process(h);
+            if (ch == 0 || f.twoChannels) {
+                const double first = inputCopy[0][j];
+                const double monoInput =
+                    secondInputMissing ? first : (inputCopy[1][j] + first) * 0.5;
+                const double own = secondInputMissing ? first : inputCopy[ch][j];
+                double e;
+                if (!f.twoChannels) {
+                    e = monoInput;
+                } else if (f.switching) {
+                    // From the mono form (channel 1 takes nothing) to the stereo form.
+                    const double from = ch == 0 ? monoInput : 0.0;
+                    e = from * (1.0 - f.stereoShare) + own * f.stereoShare;
+                } else {
+                    e = own;
                 }
-                double w = Saturate(0.25 * sum);
-                w = Step(network.highPass, w);
-                if (network.timeMode >= 1) {
-                    const double y = w;
-                    double total = 0.0;
-                    for (DelayLine& line : network.bank2) {
-                        total = total + line.Process(y) + y;
+                if (analysers[ch].ProcessSample(e, pitchProfile[ch])) {
+                    network.Retune(pitchProfile[ch], ch);
+                }
+                const double h = rateFactor >= 2 ? Step(antiAlias[ch], e) : e;
+                double m = 0.0;
+                if (decimationCounters[ch] < rateFactor) {
+                    ++decimationCounters[ch];
+                } else {
+                    decimationCounters[ch] = 1;
+                    double sum = 0.0;
+                    for (DelayLine& line : network.bank1) {
+                        sum += line.Process(h);
                     }
-                    w = total * network.bank2Gain;
+                    double w = Saturate(0.25 * sum);
+                    w = Step(network.highPass, w);
+                    if (f.bankRuns) {
+                        const double y = w;
+                        double total = 0.0;
+                        const double bankInput = f.bankMoving ? y * f.bankShare : y;
+                        for (DelayLine& line : network.bank2) {
+                            total = total + line.Process(bankInput) + y;
+                        }
+                        const double bank = total * 0.17857142857142858;
+                        w = f.bankMoving ? y * (1.0 - f.bankShare) + bank * f.bankShare : bank;
+                    }
+                    m = tones[ch].Process(w * f.reverbVolume);
                 }
-                m = tones[ch].Process(w * frameLevels[3][j]);
+                if (rateFactor > 1) {
+                    m = Step(interpolation[ch][1], Step(interpolation[ch][0], m)) * rateFactor;
+                }
+                taken[ch][j] = e;
+                wetValues[ch][j] = m;
             }
-            if (rateFactor > 1) {
-                m = Step(interpolation[ch][1], Step(interpolation[ch][0], m)) * rateFactor;
-            }
-            const double dry = e;
-            const double wet = m;
-            if (!stereo) {
-                outputs[0][j] = outputs[1][j] = ((1.0 - mixAt) * dry + mixAt * wet) * M;
-            } else if (ch == 0) {
-                outputs[0][j] = ((1.0 - mixAt) * dry + mixAt * wet * (W + 0.5)) * M;
-                outputs[1][j] = wet * mixAt * M * (0.5 - W);
-            } else {
-                outputs[0][j] += wet * mixAt * M * (0.5 - W);
-                outputs[1][j] += ((1.0 - mixAt) * dry + mixAt * wet * (W + 0.5)) * M;
-            }
-            if (frameStates[j] == 2) {
+            if (f.state == 2) {
                 RestChannel(ch);
-                rested = true;
             }
         }
     }
-    if (rested && !stereo) {
-        RestChannel(1);
+    for (int j = 0; j < frames; ++j) {
+        const Frame& f = blockFrames[j];
+        if (f.state == 0) {
+            outputs[0][j] = outputs[1][j] = 0.0;
+            continue;
+        }
+        const double mixAt = f.mix;
+        const double M = f.master;
+        const double W = f.width;
+        const double mono = ((1.0 - mixAt) * taken[0][j] + mixAt * wetValues[0][j]) * M;
+        if (!f.twoChannels) {
+            outputs[0][j] = outputs[1][j] = mono;
+            continue;
+        }
+        double sides[2];
+        for (int ch = 0; ch < 2; ++ch) {
+            const double own =
+                ((1.0 - mixAt) * taken[ch][j] + mixAt * wetValues[ch][j] * (W + 0.5)) * M;
+            const double cross = wetValues[1 - ch][j] * mixAt * M * (0.5 - W);
+            sides[ch] = own + cross;
+        }
+        for (int ch = 0; ch < 2; ++ch) {
+            outputs[ch][j] =
+                f.switching ? mono * (1.0 - f.stereoShare) + sides[ch] * f.stereoShare : sides[ch];
+        }
     }
-    for (Level* level : {&mix, &masterVolume, &reverbVolume, &stereoWidth}) {
+    for (Level* level : levels) {
         level->done = std::min(level->length, level->done + frames);
     }
 }

@@ -42,6 +42,7 @@ private:
             const int step = std::min(done + k, length);
             return step == length ? to : from + (to - from) * step / length;
         }
+        bool Moving() const { return done < length; }
         void MoveTo(double value) {
             if (done < length || value != to) {
                 from = At(0);
@@ -100,6 +101,7 @@ private:
 
         Network();
         void Silence();
+        void SilenceSecondBank();
         void SetSampleRate(double rate);
         void SetTimeMode(int mode);
         void Retune(const double profile[12], int channel);
@@ -130,6 +132,14 @@ private:
         bool ProcessSample(double x, double profileOut[12]);
     };
 
+    // Per frame of a block: its state (0 at rest, 1 processed, 2 processed and then at rest),
+    // the levels and which stages run.
+    struct Frame {
+        int state = 1;
+        double mix, master, width, reverbVolume, bankShare, stereoShare;
+        bool twoChannels, switching, bankRuns, bankMoving;
+    };
+
     // The channel's stages prepared for the rate and settings.
     void PrepareChannel(int ch);
     // After 8 s of input silence a channel's stages as in a fresh instance.
@@ -146,6 +156,8 @@ private:
     int reverbPitch = 1;
     Level stereoWidth{1.0};
     int reverbTime = 0;
+    Level bankShare{0.0};
+    Level stereoShare{1.0};
     int rateFactor = 1;
     Analyser analysers[2];
     double pitchProfile[2][12] = {};
@@ -157,9 +169,10 @@ private:
     std::vector<double> inputCopy[2];
     bool atRest = true;
     long silentFrames = 0;
-    // Per frame of a block: 0 at rest, 1 processed, 2 processed and then at rest; the levels.
-    std::vector<int> frameStates;
-    std::vector<double> frameLevels[4];
+    std::vector<Frame> blockFrames;
+    // Per channel and frame of a block: the input the channel took and its wet value.
+    std::vector<double> taken[2];
+    std::vector<double> wetValues[2];
 };
 
 } // namespace tidewell
