@@ -1,10 +1,14 @@
-// Figures of the delay lines' crossfades on the engine at 48 kHz: stale audio after long
-// silence, the second bank and channel 1 resuming, how long lines sound another tuning than
-// the one recorded for them, and the fade gains' range across a row change mid-fade.
+// Figures of the delay lines' crossfades on the engine (at 48 kHz, or the rate given): stale
+// audio after long silence, the second bank and channel 1 resuming, how long lines sound
+// another tuning than the one recorded for them, how far the tuning the lines start on stands
+// above a chord's own notes in its tail, and the fade gains' range across a row change
+// mid-fade.
+//   fade_figures [RATE]
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -14,7 +18,7 @@ using tidewell::TidewellProcessor;
 
 namespace {
 
-constexpr double kRate = 48000.0;
+double rate = 48000.0;
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kBlock = 512;
 
@@ -24,7 +28,7 @@ double Decibels(double peak) {
 
 // An E-major chord (E3, G#3, B3, E4) with a slow decay, the same on both inputs.
 double Chord(int n) {
-    const double t = n / kRate;
+    const double t = n / rate;
     const double hz[] = {164.81, 207.65, 246.94, 329.63};
     double sum = 0.0;
     for (double f : hz) {
@@ -42,7 +46,7 @@ void Configure(TidewellProcessor& p, int pitchRow, int timeMode) {
     p.SetStereo(true);
     p.SetStereoWidth(0.5); // each output carries its own channel's wet signal
     p.SetReverbTime(timeMode);
-    p.Reset(kRate);
+    p.Reset(rate);
 }
 
 // Renders frames of input(n) (silence where it is null) in blocks; atBlock runs before each
@@ -73,17 +77,18 @@ Peaks Render(TidewellProcessor& p, int frames, double (*input)(int), int from, i
 }
 
 double ChordFor4s(int n) {
-    return n < 4 * kRate ? Chord(n) : 0.0;
+    return n < 4 * rate ? Chord(n) : 0.0;
 }
 
 // A stage switched off as the chord stops and on again four seconds into the silence; the
 // outputs' peaks over the second after.
 Peaks ResumeAfterSilence(int timeMode, const std::function<void(TidewellProcessor&, bool)>& set) {
-    TidewellProcessor p(kRate);
+    TidewellProcessor p(rate);
     Configure(p, 1, timeMode);
-    const int stop = static_cast<int>(4 * kRate);
-    const int back = stop + static_cast<int>(4 * kRate);
-    return Render(p, back + 48000, ChordFor4s, back, back + 48000, [&](int first) {
+    const int stop = static_cast<int>(4 * rate);
+    const int back = stop + static_cast<int>(4 * rate);
+    const int second = static_cast<int>(rate);
+    return Render(p, back + second, ChordFor4s, back, back + second, [&](int first) {
         if (first == stop || first == back) {
             set(p, first == back);
         }
@@ -92,10 +97,10 @@ Peaks ResumeAfterSilence(int timeMode, const std::function<void(TidewellProcesso
 
 // Seconds in which some first-bank line, not fading, sounds another tuning than its record.
 void MistunedTime(int pitchRow, int pitchInFirstBlock) {
-    TidewellProcessor p(kRate);
+    TidewellProcessor p(rate);
     Configure(p, pitchRow, 0);
     double seconds[2] = {0.0, 0.0};
-    const int frames = static_cast<int>(16 * kRate);
+    const int frames = static_cast<int>(16 * rate);
     Render(p, frames, Chord, 0, 0, [&](int first) {
         if (first == 0 && pitchInFirstBlock >= 0) {
             p.SetReverbPitch(pitchInFirstBlock);
@@ -108,23 +113,80 @@ void MistunedTime(int pitchRow, int pitchInFirstBlock) {
                 const int recorded = line.DelayFor(line.Octave(), network.RecordedNote(k));
                 off = off || (!line.Fading() && line.Delay(line.Current()) != recorded);
             }
-            seconds[ch] += off ? kBlock / kRate : 0.0;
+            seconds[ch] += off ? kBlock / rate : 0.0;
         }
     });
     std::printf("mistuned lines, 16 s E-major pad, row %d%s: left %.2f s, right %.2f s\n", pitchRow,
                 pitchInFirstBlock >= 0 ? " then 0 in the first block" : "", seconds[0], seconds[1]);
 }
 
+// The level of a frequency in a stretch of the left output (Goertzel), in dB.
+double LevelAt(const std::vector<double>& out, int from, int to, double hz) {
+    const double w = 2.0 * kPi * hz / rate;
+    double s1 = 0.0, s2 = 0.0;
+    for (int n = from; n < to; ++n) {
+        const double s0 = out[n] + 2.0 * std::cos(w) * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - 2.0 * std::cos(w) * s1 * s2;
+    return 10.0 * std::log10(power + 1e-300);
+}
+
+// The loudest level within 2 % of a note: the combs' whole-sample delays detune their notes.
+double LevelNear(const std::vector<double>& out, int from, int to, double hz) {
+    double loudest = -1e300;
+    for (double f = hz * 0.98; f <= hz * 1.02; f += 0.1) {
+        loudest = std::max(loudest, LevelAt(out, from, to, f));
+    }
+    return loudest;
+}
+
+// In the tail of the chord (0.5 to 2.5 s after it stops) with the combs in the C3 row: C3 and
+// C4, the tuning every line starts on and its octave, against the loudest of the chord's own
+// notes there.
+void StartingTuningInTheTail() {
+    TidewellProcessor p(rate);
+    Configure(p, 2, 0);
+    const int stop = static_cast<int>(4 * rate);
+    const int frames = stop + static_cast<int>(2.5 * rate);
+    std::vector<double> in(kBlock), outL(kBlock), outR(kBlock), left;
+    for (int first = 0; first < frames; first += kBlock) {
+        for (int t = 0; t < kBlock; ++t) {
+            in[t] = ChordFor4s(first + t);
+        }
+        const double* inputs[2] = {in.data(), in.data()};
+        double* outputs[2] = {outL.data(), outR.data()};
+        p.ProcessBlock(inputs, outputs, kBlock, false);
+        left.insert(left.end(), outL.begin(), outL.end());
+    }
+    const int from = stop + static_cast<int>(0.5 * rate);
+    const double c4 =
+        std::max(LevelNear(left, from, frames, 130.81), LevelNear(left, from, frames, 261.63));
+    double chord = -1e300;
+    for (double hz : {164.81, 207.65, 246.94, 329.63, 415.30, 493.88}) {
+        chord = std::max(chord, LevelNear(left, from, frames, hz));
+    }
+    std::printf("C3/C4 in the tail of an E-major chord, combs in the C3 row: %+.1f dB against "
+                "the chord's loudest note\n",
+                c4 - chord);
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        rate = std::atof(argv[1]);
+    }
+    std::printf("at %.0f Hz\n", rate);
     {
         // Stale audio: the chord, then 100 s of silence; the loudest second long after.
-        TidewellProcessor p(kRate);
+        TidewellProcessor p(rate);
         Configure(p, 1, 0);
-        const int stop = static_cast<int>(4 * kRate);
-        const Peaks late = Render(p, static_cast<int>(104 * kRate), ChordFor4s, stop + 20 * 48000,
-                                  static_cast<int>(104 * kRate), [](int) {});
+        const int stop = static_cast<int>(4 * rate);
+        const Peaks late =
+            Render(p, static_cast<int>(104 * rate), ChordFor4s, stop + static_cast<int>(20 * rate),
+                   static_cast<int>(104 * rate), [](int) {});
         std::printf("peak 20..100 s after the input stops: left %.1f dBFS, right %.1f dBFS\n",
                     Decibels(late.left), Decibels(late.right));
     }
@@ -140,11 +202,12 @@ int main() {
                 Decibels(channel1.right));
     MistunedTime(1, -1);
     MistunedTime(2, 0);
+    StartingTuningInTheTail();
     {
         // "Reverb Pitch" 4 -> 0 in the middle of a line's fade.
         tidewell::TunedDelayLine line;
         line.SetOctave(4);
-        line.Prepare(kRate, true);
+        line.Prepare(rate, true);
         while (line.Fading()) {
             line.Process(0.0);
         }
