@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ParameterChangeSteps.h"
 #include "SignalTools.h"
 
 namespace tidewell {
@@ -301,70 +302,26 @@ TEST(TidewellProcessor, PitchRowsOutsideTheTableAreLimited) {
 // largest step between neighbouring output samples after a change stays within twice the
 // largest one of the signal before it.
 TEST(TidewellProcessor, LevelChangesRampWithoutAJump) {
-    typedef void (*Setter)(TidewellProcessor&, double);
-    const Setter masterVolume = [](TidewellProcessor& p, double v) { p.SetMasterVolume(v); };
-    const Setter mix = [](TidewellProcessor& p, double v) { p.SetMix(v); };
-    const Setter reverbVolume = [](TidewellProcessor& p, double v) { p.SetReverbVolume(v); };
-    const Setter width = [](TidewellProcessor& p, double v) { p.SetStereoWidth(v); };
-    const Setter reverbTime = [](TidewellProcessor& p, double v) { p.SetReverbTime(int(v)); };
-    const Setter stereo = [](TidewellProcessor& p, double v) { p.SetStereo(v != 0.0); };
-    struct LevelCase {
-        const char* name;
-        double rate;
-        Setter set;
-        double from, to;
-        double mix = 0.9;
-    };
-    const LevelCase cases[] = {
-        {"Master Volume", 48000, masterVolume, 3.1, 1.1},
-        {"Mix", 48000, mix, 1.0, 0.0},
-        {"Reverb Volume", 48000, reverbVolume, 2.5, 0.0},
-        {"Reverb Volume decimated", 96000, reverbVolume, 2.5, 0.0},
-        {"Stereo Width", 44100, width, 0.5, 0.0},
-        {"Reverb Time on", 48000, reverbTime, 0, 4},
-        {"Reverb Time on decimated", 192000, reverbTime, 0, 2},
-        {"Reverb Time off", 48000, reverbTime, 4, 0},
-        {"Stereo Switch off", 48000, stereo, 1, 0},
-        {"Stereo Switch on", 48000, stereo, 0, 1},
-        {"Stereo Switch on decimated", 96000, stereo, 0, 1},
+    typedef ParameterSetters Set;
+    const ParameterChange changes[] = {
+        {"Master Volume", 48000, Set::MasterVolume, 3.1, 1.1},
+        {"Mix", 48000, Set::Mix, 1.0, 0.0},
+        {"Reverb Volume", 48000, Set::ReverbVolume, 2.5, 0.0},
+        {"Reverb Volume decimated", 96000, Set::ReverbVolume, 2.5, 0.0},
+        {"Stereo Width", 44100, Set::StereoWidth, 0.5, 0.0},
+        {"Reverb Time on", 48000, Set::ReverbTime, 0, 4},
+        {"Reverb Time on decimated", 192000, Set::ReverbTime, 0, 2},
+        {"Reverb Time off", 48000, Set::ReverbTime, 4, 0},
+        {"Stereo Switch off", 48000, Set::StereoSwitch, 1, 0},
+        {"Stereo Switch on", 48000, Set::StereoSwitch, 0, 1},
+        {"Stereo Switch on decimated", 96000, Set::StereoSwitch, 0, 1},
         // The dry signal alone: channel 0's input moves between the average and its own.
-        {"Stereo Switch off, dry", 44100, stereo, 1, 0, 0.0},
+        {"Stereo Switch off, dry", 44100, Set::StereoSwitch, 1, 0, 0.0},
     };
-    for (const LevelCase& c : cases) {
+    for (const ParameterChange& c : changes) {
         SCOPED_TRACE(c.name);
-        const int frames = static_cast<int>(1.2 * c.rate);
-        const int block = 512;
-        const int change = (frames / 2 / block) * block;
-        Stereo in{std::vector<double>(frames), std::vector<double>(frames)};
-        for (int n = 0; n < frames; ++n) {
-            in.left[n] = 0.3 * std::sin(2 * kTestPi * 110.0 * n / c.rate);
-            in.right[n] = 0.3 * std::sin(2 * kTestPi * 138.59 * n / c.rate);
-        }
-        auto p = DefaultProcessor(c.rate);
-        p->SetMix(c.mix);
-        p->SetReverbDepth(0.91);
-        p->SetStereoWidth(1.0);
-        c.set(*p, c.from);
-        p->Reset(c.rate);
-        Stereo out{std::vector<double>(frames), std::vector<double>(frames)};
-        for (int first = 0; first < frames; first += block) {
-            if (first == change) {
-                c.set(*p, c.to);
-            }
-            const double* inputs[2] = {in.left.data() + first, in.right.data() + first};
-            double* outputs[2] = {out.left.data() + first, out.right.data() + first};
-            p->ProcessBlock(inputs, outputs, std::min(block, frames - first), false);
-        }
-        const int window = static_cast<int>(0.05 * c.rate);
-        auto largestStep = [&](int from, int to) {
-            double largest = 0.0;
-            for (int n = from; n < to; ++n) {
-                largest = std::max({largest, std::fabs(out.left[n] - out.left[n - 1]),
-                                    std::fabs(out.right[n] - out.right[n - 1])});
-            }
-            return largest;
-        };
-        EXPECT_LE(largestStep(change, change + window), 2.0 * largestStep(change - window, change));
+        const StepsAroundChange steps = MeasureStepsAroundChange(c);
+        EXPECT_LE(steps.after, 2.0 * steps.before);
     }
 }
 
