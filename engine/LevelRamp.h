@@ -22,9 +22,10 @@ public:
         start = target = value;
         done = length;
     }
-    // A ramp to the value from the one reached.
+    // A ramp to the value from the one reached; the value a ramp already moves to (or holds)
+    // leaves it as it is.
     void MoveTo(double value) {
-        if (!Moving() && value == target) {
+        if (value == target) {
             return;
         }
         start = At(0);

@@ -325,6 +325,28 @@ TEST(TidewellProcessor, LevelChangesRampWithoutAJump) {
     }
 }
 
+TEST(TidewellProcessor, AValueSentAgainLetsTheRampInFlightEnd) {
+    // Hosts may send an unchanged value with every block; the ramp still ends after 20 ms and
+    // the output is then exactly the settled one.
+    const double rate = 48000.0;
+    auto p = DefaultProcessor(rate);
+    p->SetMix(1.0);
+    const Stereo in = TestSignal(10240, rate);
+    Render(*p, in, 512);
+    Stereo out{std::vector<double>(10240), std::vector<double>(10240)};
+    for (int first = 0; first < 10240; first += 256) {
+        p->SetMix(0.0);
+        p->SetStereo(false);
+        const double* inputs[2] = {in.left.data() + first, in.right.data() + first};
+        double* outputs[2] = {out.left.data() + first, out.right.data() + first};
+        p->ProcessBlock(inputs, outputs, 256, false);
+    }
+    for (int n = 960; n < 10240; ++n) {
+        ASSERT_EQ(out.left[n], (in.left[n] + in.right[n]) * 0.5 * 1.1) << n;
+    }
+    EXPECT_EQ(p->ChannelCount(), 1);
+}
+
 TEST(TidewellProcessor, RatesTooLowForAFrameOfRestStillProcessEveryBlock) {
     // Eight seconds of such a rate round to no frame at all; the block loop must still move on.
     for (const double rate : {0.01, 1e-300}) {

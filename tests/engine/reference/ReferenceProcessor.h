@@ -44,7 +44,7 @@ private:
         }
         bool Moving() const { return done < length; }
         void MoveTo(double value) {
-            if (done < length || value != to) {
+            if (value != to) {
                 from = At(0);
                 to = value;
                 done = 0;
