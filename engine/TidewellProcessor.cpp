@@ -362,9 +362,9 @@ void TidewellProcessor::TakeInputs(const double* const* inputs, int first, int f
     channelInputs[1] = passChannels[1];
     switch (TakenForm(secondInputMissing)) {
     case InputForm::kOwn: {
-        // The host-rate wet path reads each channel's input where the host left it: both
-        // channels run in one loop, which reads a frame before it writes its outputs.
-        // (Decimating, it reads samples of its own.)
+        // The host-rate wet path reads each channel's input where the host left it: it reads a
+        // stretch's inputs before it writes the stretch's outputs. (Decimating, it reads samples
+        // of its own.)
         const double* second = channelCount == 2 ? in1 : in0;
         channelInputs[0] = in0;
         channelInputs[1] = second;
@@ -590,11 +590,11 @@ void TidewellProcessor::RunSecondBank(const WetRun& run, LaneBiquad& highPass, i
     // While its share moves, the bank takes its input at that share: lines that resume from
     // silence then start smoothly.
     const bool shareMoving = bankRamp.Moving();
+    auto shareAt = [&](int t) { return bankRamp.At(WetSampleStep(begin, leadingFrames, t)); };
     for (int t = 0; t < count; ++t) {
         const Lanes w = filter.Process(lineSums[t]);
         wetValues[t] = w;
-        const Lanes bankInput =
-            shareMoving ? w * bankRamp.At(WetSampleStep(begin, leadingFrames, t)) : w;
+        const Lanes bankInput = shareMoving ? w * shareAt(t) : w;
         wetInputs[0][t] = bankInput[0];
         wetInputs[1][t] = bankInput[1];
     }
@@ -605,7 +605,7 @@ void TidewellProcessor::RunSecondBank(const WetRun& run, LaneBiquad& highPass, i
             RunLine<wide>(right.bank2[k], wetInputs[1], lineOutputs[1][k], count);
         }
     }
-    // Each line's output plus the bank's input, summed in line order and scaled.
+    // Each line's output plus the high-pass output, summed in line order and scaled.
     const int lane1 = run.both ? 1 : 0;
     for (int t = 0; t < count; ++t) {
         const Lanes y = wetValues[t];
@@ -614,9 +614,7 @@ void TidewellProcessor::RunSecondBank(const WetRun& run, LaneBiquad& highPass, i
             total = total + Lanes{lineOutputs[0][k][t], lineOutputs[lane1][k][t]} + y;
         }
         const Lanes bank = total * ResonatorNetwork::kSecondBankGain;
-        wetValues[t] = shareMoving
-                           ? Crossfade(y, bank, bankRamp.At(WetSampleStep(begin, leadingFrames, t)))
-                           : bank;
+        wetValues[t] = shareMoving ? Crossfade(y, bank, shareAt(t)) : bank;
     }
 }
 

@@ -95,7 +95,7 @@ private:
         kOwn,         // each running channel its own input (channel 0 alone: the first)
         kFirstInBoth, // one input, both channels
         kAverage,     // "Stereo Switch" off: channel 0 the average of both inputs
-        kCrossfading  // "Stereo Switch" changing: channel 0 between the average and its own
+        kCrossfading  // "Stereo Switch" changing: each between its mono and its stereo input
     };
 
     // The wet path over a pass: its lanes (lane 1 repeats lane 0 when one channel runs) and
