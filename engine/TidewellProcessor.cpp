@@ -494,7 +494,7 @@ void TidewellProcessor::RunStretch(const WetRun& run, RunStages& stages, int beg
     }
     LineOutputs outputsAt[kChannelCount];
     RunFirstBank<wide>(run, x0, x1, count, outputsAt);
-    SumAndSaturate<wide>(outputsAt[0], outputsAt[run.both ? 1 : 0], count);
+    SumAndSaturate<wide>(outputsAt[0], outputsAt[run.secondLane], count);
     if (SecondBankRuns()) {
         RunSecondBank<wide>(run, stages.highPass, begin, count, leadingFrames);
     }
@@ -606,12 +606,12 @@ void TidewellProcessor::RunSecondBank(const WetRun& run, LaneBiquad& highPass, i
         }
     }
     // Each line's output plus the high-pass output, summed in line order and scaled.
-    const int lane1 = run.both ? 1 : 0;
+    const int second = run.secondLane;
     for (int t = 0; t < count; ++t) {
         const Lanes y = wetValues[t];
         Lanes total = Splat(0.0);
         for (int k = 0; k < ResonatorNetwork::kLineCount; ++k) {
-            total = total + Lanes{lineOutputs[0][k][t], lineOutputs[lane1][k][t]} + y;
+            total = total + Lanes{lineOutputs[0][k][t], lineOutputs[second][k][t]} + y;
         }
         const Lanes bank = total * ResonatorNetwork::kSecondBankGain;
         wetValues[t] = shareMoving ? Crossfade(y, bank, shareAt(t)) : bank;
