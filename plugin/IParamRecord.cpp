@@ -132,11 +132,12 @@ double IParamRecord::PlainFromNormalized(double normalized) const {
     return std::pow(normalized, mCurve) * (mMax - mMin) + mMin;
 }
 
+double IParamRecord::OntoStep(double plain) const {
+    return mType == kParamDouble ? plain : std::floor(plain / mStep + 0.5) * mStep;
+}
+
 void IParamRecord::SetFromNormalized(double normalized) {
-    double v = PlainFromNormalized(normalized);
-    if (mType != kParamDouble) {
-        v = std::floor(v / mStep + 0.5) * mStep;
-    }
+    const double v = OntoStep(PlainFromNormalized(normalized));
     mValue.store(v < mMax ? v : mMax, std::memory_order_relaxed);
 }
 
@@ -150,7 +151,7 @@ void IParamRecord::SetValue(double plain) {
     } else if (plain > mMax) {
         v = mMax;
     }
-    mValue.store(v, std::memory_order_relaxed);
+    mValue.store(OntoStep(v), std::memory_order_relaxed);
 }
 
 } // namespace tidewell

@@ -57,7 +57,8 @@ public:
     double PlainFromNormalized(double normalized) const;
     // Brought onto the step (all types but kParamDouble) and limited to max only.
     void SetFromNormalized(double normalized);
-    // Limited to min..max; NaN leaves the value unchanged.
+    // Limited to min..max and brought onto the step like a host's value; NaN leaves the value
+    // unchanged.
     void SetValue(double plain);
 
     ParamType Type() const { return mType; }
@@ -82,6 +83,8 @@ public:
 
 private:
     const DisplayTextEntry* Entries() const;
+    // The nearest step for every type but kParamDouble, which is never stepped.
+    double OntoStep(double plain) const;
 
     ParamType mType = kParamNone;
     std::atomic<double> mValue{0.0};

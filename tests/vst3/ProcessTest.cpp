@@ -305,13 +305,13 @@ TEST_F(Processing, PresetSelectedInABlockIsReportedInItsOutputChanges) {
     };
     for (const Case& c : cases) {
         ParameterChanges in;
-        in.AddPoint(kPresetId, 0, c.program / 9.0);
+        in.AddPoint(kPresetId, 0, c.program / 8.0);
         ParameterChanges out;
         ProcessData& data = buffers.Prepare(64, &in);
         data.outputParameterChanges = &out;
         ASSERT_EQ(Processor()->process(data), kResultOk);
         EXPECT_EQ(State().plain, c.plain) << c.program;
-        EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kPresetId), c.program / 9.0);
+        EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kPresetId), c.program / 8.0);
         ASSERT_EQ(out.getParameterCount(), static_cast<int32>(kEffectParamCount)) << c.program;
         for (int32 q = 0; q < out.getParameterCount(); ++q) {
             IParamValueQueue* queue = out.getParameterData(q);
@@ -325,6 +325,28 @@ TEST_F(Processing, PresetSelectedInABlockIsReportedInItsOutputChanges) {
             EXPECT_EQ(Controller()->setParamNormalized(queue->getParameterId(), value), kResultOk);
         }
         EXPECT_EQ(State().plain, c.plain) << c.program << ", told back";
+    }
+}
+
+// Hosts select program i of n with i / (n - 1), sent in single precision, and show the program
+// that getParamNormalized names.
+TEST_F(Processing, EveryProgramIsSelectedByTheValueHostsSendForIt) {
+    Start(2, kSample32, 64);
+    ProcessBuffers buffers(2, 2, 64, kSample32);
+    ParameterInfo info = {};
+    ASSERT_EQ(Controller()->getParameterInfo(0, info), kResultOk);
+    ASSERT_EQ(info.id, kPresetId);
+    ProgramListInfo list = {};
+    ASSERT_EQ(UnitInfo()->getProgramListInfo(0, list), kResultOk);
+    ASSERT_EQ(info.stepCount, list.programCount - 1);
+    std::vector<double> previous = State().plain;
+    for (int32 program = list.programCount - 1; program >= 0; --program) {
+        const float value = static_cast<float>(program) / static_cast<float>(info.stepCount);
+        ProcessPoint(buffers, kPresetId, value);
+        EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kPresetId),
+                         static_cast<double>(program) / info.stepCount);
+        EXPECT_NE(State().plain, previous) << "program " << program << " selected nothing";
+        previous = State().plain;
     }
 }
 
@@ -351,12 +373,10 @@ TEST_F(Processing, BypassNeedsMoreThanHalfAndPassesTheInputThrough) {
     ExpectOutputIsInput(buffers, 256);
 }
 
-TEST_F(Processing, PresetValueZeroRestoresTheDefaultsAndOneSelectsNothing) {
+TEST_F(Processing, PresetValueZeroRestoresTheDefaultsAndNonFiniteOnesSelectNothing) {
     Start(2, kSample32, 64);
     ProcessBuffers buffers(2, 2, 64, kSample32);
     ASSERT_EQ(Controller()->setParamNormalized(kMixId, 0.9), kResultOk);
-    ProcessPoint(buffers, kPresetId, 1.0);
-    EXPECT_DOUBLE_EQ(State().plain[kMixId], 90.0);
     for (double v : {kNaN, kInf, -kInf}) {
         ProcessPoint(buffers, kPresetId, v);
         EXPECT_DOUBLE_EQ(State().plain[kMixId], 90.0) << v;
