@@ -34,6 +34,9 @@ public:
     }
     double Target() const { return target; }
     bool Moving() const { return done < length; }
+    // Samples from now to the ramp's last one (0 when it holds): the k-th sample from now is
+    // part of the ramp while k <= SamplesLeft().
+    int SamplesLeft() const { return length - done; }
     // The value at the k-th sample (k = 1, 2, ...) from now.
     double At(int k) const {
         const int step = done + k;

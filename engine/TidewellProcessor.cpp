@@ -160,6 +160,25 @@ bool TidewellProcessor::MixMoving() const {
     return mixRamp.Moving() || widthRamp.Moving() || masterRamp.Moving() || stereoRamp.Moving();
 }
 
+TidewellProcessor::PassSwitches TidewellProcessor::SwitchesAt(int frame) const {
+    PassSwitches at;
+    at.stereoMoving = stereoRamp.SamplesLeft() > frame;
+    at.channelOneRuns = stereo || at.stereoMoving;
+    at.bankMoving = bankRamp.SamplesLeft() > frame;
+    at.bankRuns = reverbTime >= 1 || at.bankMoving;
+    return at;
+}
+
+int TidewellProcessor::FramesBeforeSwitchEnds(int frame, int count) const {
+    for (const LevelRamp* ramp : {&stereoRamp, &bankRamp}) {
+        const int left = ramp->SamplesLeft() - frame;
+        if (left > 0) {
+            count = std::min(count, left);
+        }
+    }
+    return count;
+}
+
 bool TidewellProcessor::AllFinite(const double* const* inputs, int first, int frames) {
     // NaN and infinity have every exponent bit set; integer tests of the bits vectorise.
     constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
@@ -176,18 +195,20 @@ bool TidewellProcessor::AllFinite(const double* const* inputs, int first, int fr
 }
 
 int TidewellProcessor::SilenceFrom(const double* const* inputs, int first, int frames,
-                                   bool secondInputMissing) {
+                                   bool secondInputMissing) const {
+    const bool averaged = TakesAverage(secondInputMissing);
     int j = first;
-    while (j < frames && SilentFrame(inputs, j, secondInputMissing)) {
+    while (j < frames && SilentFrame(inputs, j, secondInputMissing, averaged)) {
         ++j;
     }
     return j - first;
 }
 
 int TidewellProcessor::SilenceBefore(const double* const* inputs, int first, int end,
-                                     bool secondInputMissing) {
+                                     bool secondInputMissing) const {
+    const bool averaged = TakesAverage(secondInputMissing);
     int j = end;
-    while (j > first && SilentFrame(inputs, j - 1, secondInputMissing)) {
+    while (j > first && SilentFrame(inputs, j - 1, secondInputMissing, averaged)) {
         --j;
     }
     return end - j;
@@ -214,6 +235,8 @@ void TidewellProcessor::ProcessBlock(const double* const* inputs, double* const*
         }
     }
     for (int first = 0; first < frames;) {
+        // At rest the switches hold: what the frames take is known before the pass starts.
+        switches = SwitchesAt(first);
         if (atRest) {
             const int quiet = SilenceFrom(inputs, first, frames, secondInputMissing);
             std::fill(outputs[0] + first, outputs[0] + first + quiet, 0.0);
@@ -224,7 +247,7 @@ void TidewellProcessor::ProcessBlock(const double* const* inputs, double* const*
             }
             atRest = false;
         }
-        int count = std::min(kPassFrames, frames - first);
+        int count = FramesBeforeSwitchEnds(first, std::min(kPassFrames, frames - first));
         const int leading = SilenceFrom(inputs, first, first + count, secondInputMissing);
         if (silentFrames + leading >= restAfterFrames) {
             // The pass ends where the silence reaches the rest state.
@@ -236,7 +259,7 @@ void TidewellProcessor::ProcessBlock(const double* const* inputs, double* const*
             silentFrames = SilenceBefore(inputs, first, first + count, secondInputMissing);
         }
         passStart = first;
-        channelCount = ChannelOneRuns() ? 2 : 1;
+        channelCount = switches.channelOneRuns ? 2 : 1;
         ProcessFinitePass(inputs, first, count, secondInputMissing, outputs);
         if (silentFrames >= restAfterFrames) {
             EnterRest();
@@ -297,9 +320,9 @@ TidewellProcessor::WetRun TidewellProcessor::MakeRun(int frames, const int* anal
                                                      bool analysersAlongside,
                                                      double* const* outputs, int first) const {
     WetRun run;
-    run.mode = channelCount == 1     ? LaneMode::kMono
-               : stereoRamp.Moving() ? LaneMode::kSwitching
-                                     : LaneMode::kBoth;
+    run.mode = channelCount == 1       ? LaneMode::kMono
+               : switches.stereoMoving ? LaneMode::kSwitching
+                                       : LaneMode::kBoth;
     run.both = channelCount == 2;
     run.secondLane = run.both ? 1 : 0;
     run.frames = frames;
@@ -347,7 +370,7 @@ TidewellProcessor::InputForm TidewellProcessor::TakenForm(bool secondInputMissin
     if (channelCount == 1) {
         return secondInputMissing ? InputForm::kOwn : InputForm::kAverage;
     }
-    if (stereoRamp.Moving()) {
+    if (switches.stereoMoving) {
         return InputForm::kCrossfading;
     }
     return secondInputMissing ? InputForm::kFirstInBoth : InputForm::kOwn;
@@ -495,7 +518,7 @@ void TidewellProcessor::RunStretch(const WetRun& run, RunStages& stages, int beg
     LineOutputs outputsAt[kChannelCount];
     RunFirstBank<wide>(run, x0, x1, count, outputsAt);
     SumAndSaturate<wide>(outputsAt[0], outputsAt[run.secondLane], count);
-    if (SecondBankRuns()) {
+    if (switches.bankRuns) {
         RunSecondBank<wide>(run, stages.highPass, begin, count, leadingFrames);
     }
     RunToneFilter<wide>(run, stages, begin, end, count, leadingFrames);
@@ -589,7 +612,7 @@ void TidewellProcessor::RunSecondBank(const WetRun& run, LaneBiquad& highPass, i
     LaneBiquad filter = highPass;
     // While its share moves, the bank takes its input at that share: lines that resume from
     // silence then start smoothly.
-    const bool shareMoving = bankRamp.Moving();
+    const bool shareMoving = switches.bankMoving;
     auto shareAt = [&](int t) { return bankRamp.At(WetSampleStep(begin, leadingFrames, t)); };
     for (int t = 0; t < count; ++t) {
         const Lanes w = filter.Process(lineSums[t]);
@@ -627,7 +650,7 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
     LaneBiquad highPass = stages.highPass;
     Lanes newest = stages.toneOutput;
     const int first = stages.toneSamples;
-    const bool secondBank = SecondBankRuns();
+    const bool secondBank = switches.bankRuns;
     const bool volumeMoving = reverbVolumeRamp.Moving();
     if (volumeMoving) {
         // While "Reverb Volume" moves, a wet sample takes its value at the first frame that

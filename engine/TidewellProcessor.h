@@ -189,22 +189,43 @@ private:
     // The rest state: after kRestSeconds of input silence (the tail far below any output's
     // resolution), every stage returns to the state of a fresh instance and stays there,
     // writing silence, until the input is not silent.
-    // A frame is silent when every input sample the effect takes is 0 (or non-finite).
-    static bool SilentFrame(const double* const* inputs, int j, bool secondInputMissing) {
-        auto silent = [](double x) { return !(std::fabs(x) > 0.0 && std::isfinite(x)); };
-        return silent(inputs[0][j]) && (secondInputMissing || silent(inputs[1][j]));
+    // A frame is silent when every input sample the effect takes is 0, a non-finite one taken
+    // as 0: both inputs while channel 1 runs, their average while channel 0 runs alone.
+    static bool SilentFrame(const double* const* inputs, int j, bool secondInputMissing,
+                            bool averaged) {
+        auto finite = [](double x) { return std::isfinite(x) ? x : 0.0; };
+        if (averaged) {
+            return Average(finite(inputs[0][j]), finite(inputs[1][j])) == 0.0;
+        }
+        return finite(inputs[0][j]) == 0.0 && (secondInputMissing || finite(inputs[1][j]) == 0.0);
     }
     // The silent frames from first on (before frames) / before end (after first).
-    static int SilenceFrom(const double* const* inputs, int first, int frames,
-                           bool secondInputMissing);
-    static int SilenceBefore(const double* const* inputs, int first, int end,
-                             bool secondInputMissing);
+    int SilenceFrom(const double* const* inputs, int first, int frames,
+                    bool secondInputMissing) const;
+    int SilenceBefore(const double* const* inputs, int first, int end,
+                      bool secondInputMissing) const;
+    // Whether the pass's frames take the average of two inputs.
+    bool TakesAverage(bool secondInputMissing) const {
+        return !switches.channelOneRuns && !secondInputMissing;
+    }
     void EnterRest();
 
     // Channel 1 runs while "Stereo Switch" is on or crossfades; the second bank while "Reverb
     // Time" has a mode or its share moves.
     bool ChannelOneRuns() const { return stereo || stereoRamp.Moving(); }
     bool SecondBankRuns() const { return reverbTime >= 1 || bankRamp.Moving(); }
+    // What runs over a pass that starts at a frame of the block. A pass ends where a switch's
+    // crossfade does, so a stage that fades out stops at the crossfade's last frame, which the
+    // signal alone decides, not the end of the host's block.
+    struct PassSwitches {
+        bool channelOneRuns = true;
+        bool stereoMoving = false; // the outputs between the mono and the stereo form
+        bool bankRuns = false;
+        bool bankMoving = false; // the wet signal between the plain and the bank's form
+    };
+    PassSwitches SwitchesAt(int frame) const;
+    // The frames of a pass from frame on, at most count, that end no later than a crossfade.
+    int FramesBeforeSwitchEnds(int frame, int count) const;
 
     int FirstBankRow() const;
     double CombFeedback() const { return reverbDepth < 1.0 ? reverbDepth : 0.9999; }
@@ -235,6 +256,7 @@ private:
     LevelRamp bankRamp{0.0};   // the second bank's share of the wet signal
     LevelRamp stereoRamp{1.0}; // the stereo form's share of the outputs
     int passStart = 0;         // the pass's first frame in the block
+    PassSwitches switches;     // of the pass
     bool atRest = true;
     long restAfterFrames = 0; // of silence: kRestSeconds at the host rate
     long silentFrames = 0;    // the input's silent frames since it last was not silent

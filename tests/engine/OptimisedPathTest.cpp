@@ -37,6 +37,8 @@ struct Case {
     bool nonFinite = false;
     // The signal again after the silence (which then is long enough to rest).
     bool resumes = false;
+    // The silence is a left input that the right cancels in the mono form.
+    bool cancels = false;
 };
 
 const Case kCases[] = {
@@ -77,6 +79,8 @@ const Case kCases[] = {
      true},
     {"192k mono rest and resume in place", 192000, false, false, 1, 4096, true, false, 0.2, 8.1,
      false, false, true},
+    {"48k mono rest on cancelling inputs", 48000, false, false, 2, 512, false, false, 0.3, 8.2,
+     false, false, true, true},
 };
 
 // Plucked notes that change every 0.3 s with a little noise; the right side differs.
@@ -158,6 +162,12 @@ std::vector<double> Render(P& p, const Case& c) {
             channel->insert(channel->end(), signal.begin(), signal.end());
         }
         frames += signalFrames;
+    }
+    if (c.cancels) {
+        for (int n = signalFrames; n < frames - signalFrames; ++n) {
+            inLeft[n] = 0.1 * std::sin(0.01 * n);
+            inRight[n] = -inLeft[n];
+        }
     }
     if (c.nonFinite) {
         inLeft[frames / 7] = std::nan("");

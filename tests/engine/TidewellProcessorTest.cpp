@@ -144,6 +144,53 @@ TEST(TidewellProcessor, OutputDoesNotDependOnTheBlockSize) {
     EXPECT_EQ(a.right, b.right);
 }
 
+TEST(TidewellProcessor, OutputDoesNotDependOnTheBlockSizeWhileTheSwitchesMove) {
+    // "Stereo Switch" off and on, "Reverb Time" 4 to 0 and back, each on a frame that starts a
+    // block at every size: a stage that fades out stops where its crossfade ends, whatever
+    // block that frame falls in.
+    struct Change {
+        int at; // in units of the largest block size times 7
+        void (*apply)(TidewellProcessor&);
+    };
+    const Change changes[] = {
+        {1, [](TidewellProcessor& p) { p.SetStereo(false); }},
+        {2, [](TidewellProcessor& p) { p.SetReverbTime(0); }},
+        {4, [](TidewellProcessor& p) { p.SetStereo(true); }},
+        {5, [](TidewellProcessor& p) { p.SetReverbTime(4); }},
+    };
+    const int unit = 7 * 2048;
+    for (const double rate : {48000.0, 96000.0}) {
+        SCOPED_TRACE(rate);
+        const Stereo in = TestSignal(7 * unit, rate);
+        auto render = [&](int block) {
+            auto p = DefaultProcessor(rate);
+            p->SetMix(0.8);
+            p->SetReverbDepth(0.91);
+            p->SetReverbTime(4);
+            const int frames = static_cast<int>(in.left.size());
+            Stereo out{std::vector<double>(frames), std::vector<double>(frames)};
+            for (int first = 0; first < frames; first += block) {
+                for (const Change& change : changes) {
+                    if (first == change.at * unit) {
+                        change.apply(*p);
+                    }
+                }
+                const double* inputs[2] = {in.left.data() + first, in.right.data() + first};
+                double* outputs[2] = {out.left.data() + first, out.right.data() + first};
+                p->ProcessBlock(inputs, outputs, std::min(block, frames - first), false);
+            }
+            return out;
+        };
+        const Stereo whole = render(2048);
+        for (const int block : {7, 64, 256}) {
+            SCOPED_TRACE(block);
+            const Stereo out = render(block);
+            EXPECT_EQ(out.left, whole.left);
+            EXPECT_EQ(out.right, whole.right);
+        }
+    }
+}
+
 TEST(TidewellProcessor, StereoOffProcessesTheAverageAndChannelOneResumesFromSilence) {
     // Width 0.5 keeps channel 1's wet signal alone on the right output.
     for (double rate : {48000.0, 96000.0}) {
@@ -394,6 +441,30 @@ TEST(TidewellProcessor, AfterLongSilenceRendersAsAFreshInstance) {
         EXPECT_EQ(afterSilence.left, fresh.left);
         EXPECT_EQ(afterSilence.right, fresh.right);
     }
+}
+
+TEST(TidewellProcessor, InputsThatCancelInTheMonoFormRestAsSilenceDoes) {
+    // "Stereo Switch" off takes the average of the inputs: a left input that is the negative of
+    // the right is silence to the effect, and after 9 s of it the effect rests.
+    const double rate = 44100.0;
+    const Stereo before = TestSignal(static_cast<int>(1.3 * rate), rate);
+    const Stereo signal = TestSignal(static_cast<int>(1.0 * rate), rate);
+    auto renderAfter = [&](double cancellingSeconds) {
+        auto p = DefaultProcessor(rate);
+        p->SetStereo(false);
+        p->SetReverbDepth(0.91);
+        Stereo in = cancellingSeconds > 0.0 ? before : Stereo{};
+        const Stereo cancelling = TestSignal(static_cast<int>(cancellingSeconds * rate), rate);
+        for (double x : cancelling.left) {
+            in.left.push_back(x);
+            in.right.push_back(-x);
+        }
+        in.left.insert(in.left.end(), signal.left.begin(), signal.left.end());
+        in.right.insert(in.right.end(), signal.right.begin(), signal.right.end());
+        const Stereo out = Render(*p, in, 512);
+        return std::vector<double>(out.left.end() - signal.left.size(), out.left.end());
+    };
+    EXPECT_EQ(renderAfter(9.0), renderAfter(0.0));
 }
 
 TEST(TidewellProcessor, NonFiniteInputSamplesEnterAsZero) {

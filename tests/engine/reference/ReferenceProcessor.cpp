@@ -485,13 +485,21 @@ void ReferenceProcessor::ProcessBlock(const double* const* inputs, double* const
     blockFrames.assign(frames, Frame());
     for (int j = 0; j < frames; ++j) {
         Frame& f = blockFrames[j];
-        const bool silent =
-            inputCopy[0][j] == 0.0 && (secondInputMissing || inputCopy[1][j] == 0.0);
         if (atRest) {
             for (Level* level : levels) {
                 level->done = level->length;
             }
         }
+        // A crossfade's frames are those up to the one where its share arrives.
+        f.switching = stereoShare.done + j < stereoShare.length;
+        f.twoChannels = stereo || f.switching;
+        f.bankMoving = bankShare.done + j < bankShare.length;
+        f.bankRuns = reverbTime >= 1 || f.bankMoving;
+        // Silent: every input the channels take is 0.
+        const bool silent =
+            !f.twoChannels && !secondInputMissing
+                ? (inputCopy[1][j] + inputCopy[0][j]) * 0.5 == 0.0
+                : inputCopy[0][j] == 0.0 && (secondInputMissing || inputCopy[1][j] == 0.0);
         if (atRest && silent) {
             f.state = 0;
         } else {
@@ -507,10 +515,6 @@ void ReferenceProcessor::ProcessBlock(const double* const* inputs, double* const
         f.reverbVolume = reverbVolume.At(j + 1);
         f.bankShare = bankShare.At(j + 1);
         f.stereoShare = stereoShare.At(j + 1);
-        f.switching = stereoShare.Moving();
-        f.twoChannels = stereo || f.switching;
-        f.bankMoving = bankShare.Moving();
-        f.bankRuns = reverbTime >= 1 || f.bankMoving;
         if (f.state == 2) {
             for (Level* level : levels) {
                 level->done = level->length;
