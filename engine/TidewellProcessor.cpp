@@ -2,14 +2,50 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <limits>
 #include <new>
 #include <type_traits>
 
+#include "engine/Crossfade.h"
+#include "engine/MonoAverage.h"
 #include "engine/RateTable.h"
 #include "engine/SoftSaturate.h"
+
+// The signal flow of a host block, in order. A block is split into passes of at most 256
+// frames (RestGate, and Switches: a pass ends where a crossfade does); a pass's wet path is
+// split into stretches where an analysis retunes a network. Loops that several stages share
+// are named after all of them.
+//
+// | stage                                  | function or object           | loop it shares        |
+// |----------------------------------------|------------------------------|-----------------------|
+// | rest gate: silence, rest, pass length  | RestGate                     |                       |
+// | non-finite input samples to 0          | FiniteInput                  |                       |
+// | the inputs the channels take           | TakeInputs                   | decimation (own form) |
+// | analysers' input filter                | AnalysisFilterLanes::Tick    | own / decimation /    |
+// |                                        |                              | tone filter (1x rate) |
+// | analysis, retune                       | TakeAnalysisInputs, Retune   |                       |
+// | anti-alias filter, decimation          | Decimate (RateConverterLanes)| decimation            |
+// | first bank: four combs per channel     | RunFirstBank (TunedDelayLine)|                       |
+// | line sum, scale, saturator             | SumAndSaturate (SoftSaturate)|                       |
+// | 60 Hz high-pass                        | LaneBiquad::Process          | high-pass, bank input |
+// |                                        |                              | / high-pass, volume,  |
+// |                                        |                              | tone filter           |
+// | second bank and its share              | RunSecondBank                |                       |
+// | "Reverb Volume"                        | RunToneFilter's volume       | high-pass, volume,    |
+// | tone filter                            | ToneFilterLanes              | tone filter           |
+// | zero stuffing, interpolation           | RateConverterLanes           | tone filter (decim.)  |
+// | dry/wet/width mix, master volume       | MixOutputs (WetDryMix)       |                       |
+//
+// The levels each stage reads come from Levels (per frame or per wet sample of the pass), what
+// runs from SwitchState (fixed over a pass), and the pass's buffers are PassBuffers.
+//
+// The wide copy: ProcessPassWide is compiled for AVX2 with `flatten`, so the stage templates it
+// instantiates with wide = true are inlined into it and compiled for AVX2; that is where the
+// 256-bit loops are. A stage with wide code must therefore be a template on `wide` defined in
+// this file or a header, or carry a wide copy of its own in its .cpp (as TunedDelayLine and
+// ConstantQTransform do): a stage template moved into another .cpp would be called as its
+// baseline code and silently lose its 256-bit loops. Stages without wide code (Decimate, the
+// analysers' input filter) are plain functions that both copies call. The test
+// wide_pass_is_flattened checks the built library.
 
 namespace tidewell {
 
@@ -18,9 +54,10 @@ namespace {
 constexpr int kLowestRow = 0;
 constexpr int kHighestFirstBankRow = 4;
 constexpr double kRampSeconds = 0.02;
-// After this much input silence the wet tail is below 1e-10 of the level it had (the longest
-// comb at the largest feedback, 0.91, has passed its delay more than 260 times).
-constexpr double kRestSeconds = 8.0;
+// The comb feedback at a "Reverb Depth" of 1 or more: just below 1, so that the combs decay.
+constexpr double kLargestFeedback = 0.9999;
+// The four lines' sum is scaled into the saturator's range.
+constexpr double kLineSumScale = 0.25;
 
 // Builds a stage anew where it is, as a fresh instance has it (no stack copy of its buffers).
 template <typename Stage>
@@ -59,19 +96,42 @@ TidewellProcessor::TidewellProcessor(double hostSampleRate) {
     Reset(hostSampleRate);
 }
 
+// Settings.
+
 int TidewellProcessor::FirstBankRow() const {
     return std::clamp(reverbPitch, kLowestRow, kHighestFirstBankRow);
 }
 
+double TidewellProcessor::CombFeedback() const {
+    return reverbDepth < 1.0 ? reverbDepth : kLargestFeedback;
+}
+
+void TidewellProcessor::ApplyReverbDepth() {
+    for (ResonatorNetwork& network : networks) {
+        for (TunedDelayLine& line : network.bank1) {
+            line.feedback = CombFeedback();
+        }
+    }
+}
+
+void TidewellProcessor::ApplyReverbPitch() {
+    for (ResonatorNetwork& network : networks) {
+        for (TunedDelayLine& line : network.bank1) {
+            line.SetOctave(FirstBankRow());
+        }
+    }
+}
+
+void TidewellProcessor::ApplyReverbTime() {
+    for (ResonatorNetwork& network : networks) {
+        network.SetTimeMode(switches.ReverbTime());
+    }
+}
+
 void TidewellProcessor::Reset(double hostSampleRate) {
     sampleRate = hostSampleRate;
-    // At least one frame, so that the block loop always moves on at any rate a host names.
-    const double restFrames = kRestSeconds * sampleRate;
-    restAfterFrames = restFrames >= 1.0 ? static_cast<long>(std::min(restFrames, 1e15) + 0.5) : 1;
-    const int rampLength = static_cast<int>(std::lround(kRampSeconds * sampleRate));
-    for (LevelRamp* ramp : LevelRamps()) {
-        ramp->SetLength(rampLength);
-    }
+    restGate.SetSampleRate(sampleRate);
+    levels.SetLength(static_cast<int>(std::lround(kRampSeconds * sampleRate)));
     const WetPathRate rate = LookUpWetPathRate(sampleRate);
     rateFactor = rate.rateFactor;
     for (int ch = 0; ch < kChannelCount; ++ch) {
@@ -80,14 +140,10 @@ void TidewellProcessor::Reset(double hostSampleRate) {
         toneFilters[ch].SetBaseRate(rate.baseRate);
         rateConverters[ch].SetRates(sampleRate, rateFactor);
         std::fill(std::begin(pitchProfile[ch]), std::end(pitchProfile[ch]), 0.0);
-        for (TunedDelayLine& line : networks[ch].bank1) {
-            line.SetOctave(FirstBankRow());
-        }
-        for (TunedDelayLine& line : networks[ch].bank1) {
-            line.feedback = CombFeedback();
-        }
-        networks[ch].SetTimeMode(reverbTime);
     }
+    ApplyReverbPitch();
+    ApplyReverbDepth();
+    ApplyReverbTime();
 }
 
 void TidewellProcessor::SetWideVectors(bool on) {
@@ -98,120 +154,32 @@ void TidewellProcessor::SetWideVectors(bool on) {
 }
 
 void TidewellProcessor::SetStereo(bool on) {
-    // Channel 1's wet path stood still while off; it resumes from silence, not from what it
-    // held. (It takes its wet samples on channel 0's frames: the lanes share one sample count.)
-    if (on && !ChannelOneRuns()) {
+    if (switches.SetStereo(on, levels)) {
+        // Channel 1 takes its wet samples on channel 0's frames: the lanes share one count.
         networks[1].Silence();
         toneFilters[1].Silence();
         rateConverters[1].Silence();
     }
-    stereo = on;
-    stereoRamp.MoveTo(on ? 1.0 : 0.0);
-    channelCount = ChannelOneRuns() ? 2 : 1;
+    pass = switches.At(levels, 0);
 }
 
 void TidewellProcessor::SetReverbDepth(double depth) {
     reverbDepth = depth;
-    for (ResonatorNetwork& network : networks) {
-        for (TunedDelayLine& line : network.bank1) {
-            line.feedback = CombFeedback();
-        }
-    }
+    ApplyReverbDepth();
 }
 
 void TidewellProcessor::SetReverbPitch(int row) {
     reverbPitch = row;
-    for (ResonatorNetwork& network : networks) {
-        for (TunedDelayLine& line : network.bank1) {
-            line.SetOctave(FirstBankRow());
-        }
-    }
+    ApplyReverbPitch();
 }
 
 void TidewellProcessor::SetReverbTime(int mode) {
-    // The second bank stood still without a mode; it resumes from silence, not from what it
-    // held.
-    if (mode >= 1 && !SecondBankRuns()) {
+    if (switches.SetReverbTime(mode, levels)) {
         for (ResonatorNetwork& network : networks) {
             network.SilenceSecondBank();
         }
     }
-    reverbTime = mode;
-    for (ResonatorNetwork& network : networks) {
-        network.SetTimeMode(reverbTime);
-    }
-    bankRamp.MoveTo(mode >= 1 ? 1.0 : 0.0);
-}
-
-WetDryMix TidewellProcessor::MixGains(int k) const {
-    const double wet = mixRamp.At(k);
-    const double width = widthRamp.At(k);
-    WetDryMix gains;
-    gains.dry = 1.0 - wet;
-    gains.wet = wet;
-    gains.ownWidth = width + 0.5;
-    gains.crossWidth = 0.5 - width;
-    gains.master = masterRamp.At(k);
-    gains.stereoShare = stereoRamp.At(k);
-    return gains;
-}
-
-bool TidewellProcessor::MixMoving() const {
-    return mixRamp.Moving() || widthRamp.Moving() || masterRamp.Moving() || stereoRamp.Moving();
-}
-
-TidewellProcessor::PassSwitches TidewellProcessor::SwitchesAt(int frame) const {
-    PassSwitches at;
-    at.stereoMoving = stereoRamp.SamplesLeft() > frame;
-    at.channelOneRuns = stereo || at.stereoMoving;
-    at.bankMoving = bankRamp.SamplesLeft() > frame;
-    at.bankRuns = reverbTime >= 1 || at.bankMoving;
-    return at;
-}
-
-int TidewellProcessor::FramesBeforeSwitchEnds(int frame, int count) const {
-    for (const LevelRamp* ramp : {&stereoRamp, &bankRamp}) {
-        const int left = ramp->SamplesLeft() - frame;
-        if (left > 0) {
-            count = std::min(count, left);
-        }
-    }
-    return count;
-}
-
-bool TidewellProcessor::AllFinite(const double* const* inputs, int first, int frames) {
-    // NaN and infinity have every exponent bit set; integer tests of the bits vectorise.
-    constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
-    std::uint64_t nonFinite = 0;
-    for (int ch = 0; ch < kChannelCount; ++ch) {
-        const double* in = inputs[ch] + first;
-        for (int j = 0; j < frames; ++j) {
-            std::uint64_t bits;
-            std::memcpy(&bits, in + j, sizeof bits);
-            nonFinite |= (bits & kExponent) == kExponent;
-        }
-    }
-    return nonFinite == 0;
-}
-
-int TidewellProcessor::SilenceFrom(const double* const* inputs, int first, int frames,
-                                   bool secondInputMissing) const {
-    const bool averaged = TakesAverage(secondInputMissing);
-    int j = first;
-    while (j < frames && SilentFrame(inputs, j, secondInputMissing, averaged)) {
-        ++j;
-    }
-    return j - first;
-}
-
-int TidewellProcessor::SilenceBefore(const double* const* inputs, int first, int end,
-                                     bool secondInputMissing) const {
-    const bool averaged = TakesAverage(secondInputMissing);
-    int j = end;
-    while (j > first && SilentFrame(inputs, j - 1, secondInputMissing, averaged)) {
-        --j;
-    }
-    return end - j;
+    ApplyReverbTime();
 }
 
 void TidewellProcessor::EnterRest() {
@@ -222,144 +190,98 @@ void TidewellProcessor::EnterRest() {
         Renew(rateConverters[ch]);
     }
     Reset(sampleRate);
-    atRest = true;
-    silentFrames = 0;
+    restGate.Rest();
 }
+
+// The block: passes between the rest gate's silences.
 
 void TidewellProcessor::ProcessBlock(const double* const* inputs, double* const* outputs,
                                      int frames, bool secondInputMissing) {
-    if (atRest) {
-        // Nothing sounds: a level set now holds at once.
-        for (LevelRamp* ramp : LevelRamps()) {
-            ramp->Settle();
-        }
+    if (restGate.AtRest()) {
+        levels.Settle();
     }
     for (int first = 0; first < frames;) {
-        // At rest the switches hold: what the frames take is known before the pass starts.
-        switches = SwitchesAt(first);
-        if (atRest) {
-            const int quiet = SilenceFrom(inputs, first, frames, secondInputMissing);
+        // At rest the switches hold: what a pass takes is known before it is cut.
+        pass = switches.At(levels, first);
+        const RestGate::Taken taken{secondInputMissing, pass.TakesAverage(secondInputMissing)};
+        if (restGate.AtRest()) {
+            const int quiet = restGate.SilenceAtRest(inputs, first, frames, taken);
             std::fill(outputs[0] + first, outputs[0] + first + quiet, 0.0);
             std::fill(outputs[1] + first, outputs[1] + first + quiet, 0.0);
             first += quiet;
             if (first == frames) {
                 break;
             }
-            atRest = false;
         }
-        int count = FramesBeforeSwitchEnds(first, std::min(kPassFrames, frames - first));
-        const int leading = SilenceFrom(inputs, first, first + count, secondInputMissing);
-        if (silentFrames + leading >= restAfterFrames) {
-            // The pass ends where the silence reaches the rest state.
-            count = static_cast<int>(restAfterFrames - silentFrames);
-            silentFrames = restAfterFrames;
-        } else if (leading == count) {
-            silentFrames += count;
-        } else {
-            silentFrames = SilenceBefore(inputs, first, first + count, secondInputMissing);
-        }
-        passStart = first;
-        channelCount = switches.channelOneRuns ? 2 : 1;
-        ProcessFinitePass(inputs, first, count, secondInputMissing, outputs);
-        if (silentFrames >= restAfterFrames) {
+        const int most = switches.FramesBeforeCrossfadeEnds(levels, first,
+                                                            std::min(kPassFrames, frames - first));
+        const int count = restGate.PassFrames(inputs, first, most, taken);
+        const double* const passInputs[kChannelCount] = {inputs[0] + first, inputs[1] + first};
+        double* const passOutputs[kChannelCount] = {outputs[0] + first, outputs[1] + first};
+        levels.BeginPass(first);
+        ProcessPass(finiteInput.Guard(passInputs, count), count, secondInputMissing, passOutputs);
+        if (restGate.RestReached()) {
             EnterRest();
         }
         first += count;
     }
-    for (LevelRamp* ramp : LevelRamps()) {
-        ramp->Advance(frames);
-    }
+    levels.Advance(frames);
 }
 
-void TidewellProcessor::ProcessFinitePass(const double* const* inputs, int first, int count,
-                                          bool secondInputMissing, double* const* outputs) {
-    if (AllFinite(inputs, first, count)) {
-        ProcessPass(inputs, first, count, secondInputMissing, outputs);
-        return;
-    }
-    // A NaN or infinity would stay in the recursions for good: the pass runs on a copy of
-    // its input with those samples at 0.
-    for (int ch = 0; ch < kChannelCount; ++ch) {
-        for (int j = 0; j < count; ++j) {
-            const double x = inputs[ch][first + j];
-            finiteInputs[ch][j] = std::isfinite(x) ? x : 0.0;
-        }
-    }
-    const double* const finite[kChannelCount] = {finiteInputs[0], finiteInputs[1]};
-    double* const passOutputs[kChannelCount] = {outputs[0] + first, outputs[1] + first};
-    ProcessPass(finite, 0, count, secondInputMissing, passOutputs);
-}
-
-void TidewellProcessor::ProcessPass(const double* const* inputs, int first, int frames,
+void TidewellProcessor::ProcessPass(const double* const* inputs, int frames,
                                     bool secondInputMissing, double* const* outputs) {
 #if TIDEWELL_WIDE_VECTORS
     if (wideVectors) {
-        ProcessPassWide(inputs, first, frames, secondInputMissing, outputs);
+        ProcessPassWide(inputs, frames, secondInputMissing, outputs);
         return;
     }
 #endif
-    RunPass<false>(inputs, first, frames, secondInputMissing, outputs);
+    RunPass<false>(inputs, frames, secondInputMissing, outputs);
 }
 
-TIDEWELL_WIDE_TARGET void TidewellProcessor::ProcessPassWide(const double* const* inputs, int first,
+// See the wide copy's rule at the top of this file.
+TIDEWELL_WIDE_TARGET void TidewellProcessor::ProcessPassWide(const double* const* inputs,
                                                              int frames, bool secondInputMissing,
                                                              double* const* outputs) {
-    RunPass<true>(inputs, first, frames, secondInputMissing, outputs);
+    RunPass<true>(inputs, frames, secondInputMissing, outputs);
 }
 
-bool TidewellProcessor::AnalysisWithin(int frames) const {
-    for (int ch = 0; ch < channelCount; ++ch) {
-        if (analysers[ch].SamplesThroughNextAnalysis() <= frames) {
-            return true;
-        }
-    }
-    return false;
-}
-
-TidewellProcessor::WetRun TidewellProcessor::MakeRun(int frames, const int* analysisAt,
-                                                     bool analysersAlongside,
-                                                     double* const* outputs, int first) const {
-    WetRun run;
-    run.mode = channelCount == 1       ? LaneMode::kMono
-               : switches.stereoMoving ? LaneMode::kSwitching
-                                       : LaneMode::kBoth;
-    run.both = channelCount == 2;
-    run.secondLane = run.both ? 1 : 0;
-    run.frames = frames;
-    run.analysisAt = analysisAt;
-    run.analysersAlongside = analysersAlongside;
-    run.outputs[0] = outputs[0] + first;
-    run.outputs[1] = outputs[1] + first;
-    return run;
-}
+// The pass: its inputs, the analysers' input filter and analyses, and the wet path.
 
 template <bool wide>
-void TidewellProcessor::RunPass(const double* const* inputs, int first, int frames,
-                                bool secondInputMissing, double* const* outputs) {
+void TidewellProcessor::RunPass(const double* const* inputs, int frames, bool secondInputMissing,
+                                double* const* outputs) {
     int analysisAt[kChannelCount] = {-1, -1};
     // Without an analysis in the pass nothing in the wet path waits for the analysers, so their
-    // input sections can run in one of its loops (the tone filter's at the host rate, the
-    // anti-alias filter's when decimating), in the shadow of that loop's recursion.
+    // input filter can run in one of its loops (the tone filter's at the host rate, the
+    // decimation's when decimating), in the shadow of that loop's recursion.
     const bool alongside = !AnalysisWithin(frames);
-    // Decimating with the analysers alongside and each channel on its own input, the anti-alias
-    // filter's loop takes the inputs itself: it reads them all before the pass writes any output.
-    hostInputs[0] = hostInputs[1] = nullptr;
+    // Decimating with the analysers alongside and each channel on its own input, the
+    // decimation loop takes the inputs itself: it reads them all before the pass writes any
+    // output.
+    buffers.hostInputs[0] = buffers.hostInputs[1] = nullptr;
     if (alongside && rateFactor > 1 && TakenForm(secondInputMissing) == InputForm::kOwn) {
-        hostInputs[0] = inputs[0] + first;
-        hostInputs[1] = inputs[channelCount - 1] + first;
+        buffers.hostInputs[0] = inputs[0];
+        buffers.hostInputs[1] = inputs[pass.SecondLane()];
     } else {
-        TakeInputs<wide>(inputs, first, frames, secondInputMissing);
+        TakeInputs<wide>(inputs, frames, secondInputMissing);
     }
 
-    analysisFilters.Load(analysers[0], analysers[channelCount - 1]);
-    lastSectionStart[0] = analysisFilters.third.w1;
-    lastSectionStart[1] = analysisFilters.third.w2;
+    analysisFilters.Load(analysers[0], analysers[pass.SecondLane()]);
+    buffers.analysisStart[0] = analysisFilters.third.w1;
+    buffers.analysisStart[1] = analysisFilters.third.w2;
     if (!alongside) {
         FilterAnalysisInputs(frames);
         TakeAnalysisInputs(frames, analysisAt);
     }
 
-    RunWetPath<wide>(MakeRun(frames, analysisAt, alongside, outputs, first));
+    WetRun run;
+    run.frames = frames;
+    run.analysisAt = analysisAt;
+    run.analysersAlongside = alongside;
+    run.outputs[0] = outputs[0];
+    run.outputs[1] = outputs[1];
+    RunWetPath<wide>(run);
 
     if (alongside) {
         TakeAnalysisInputs(frames, analysisAt);
@@ -367,51 +289,51 @@ void TidewellProcessor::RunPass(const double* const* inputs, int first, int fram
 }
 
 TidewellProcessor::InputForm TidewellProcessor::TakenForm(bool secondInputMissing) const {
-    if (channelCount == 1) {
+    if (!pass.channelOneRuns) {
         return secondInputMissing ? InputForm::kOwn : InputForm::kAverage;
     }
-    if (switches.stereoMoving) {
+    if (pass.stereoMoving) {
         return InputForm::kCrossfading;
     }
     return secondInputMissing ? InputForm::kFirstInBoth : InputForm::kOwn;
 }
 
 template <bool wide>
-void TidewellProcessor::TakeInputs(const double* const* inputs, int first, int frames,
+void TidewellProcessor::TakeInputs(const double* const* inputs, int frames,
                                    bool secondInputMissing) {
-    const double* in0 = inputs[0] + first;
-    const double* in1 = inputs[1] + first;
-    channelInputs[0] = passChannels[0];
-    channelInputs[1] = passChannels[1];
+    const double* in0 = inputs[0];
+    const double* in1 = inputs[1];
+    buffers.channelInputs[0] = buffers.takenChannels[0];
+    buffers.channelInputs[1] = buffers.takenChannels[1];
     switch (TakenForm(secondInputMissing)) {
     case InputForm::kOwn: {
         // The host-rate wet path reads each channel's input where the host left it: it reads a
         // stretch's inputs before it writes the stretch's outputs. (Decimating, it reads samples
         // of its own.)
-        const double* second = channelCount == 2 ? in1 : in0;
-        channelInputs[0] = in0;
-        channelInputs[1] = second;
+        const double* second = inputs[pass.SecondLane()];
+        buffers.channelInputs[0] = in0;
+        buffers.channelInputs[1] = second;
         int j = 0;
         if (wide) {
-            j = CrossIntoFrames<true>(in0, second, j, frames, passInputs);
+            j = CrossIntoFrames<true>(in0, second, j, frames, buffers.taken);
         }
-        j = CrossIntoFrames<false>(in0, second, j, frames, passInputs);
+        j = CrossIntoFrames<false>(in0, second, j, frames, buffers.taken);
         for (; j < frames; ++j) {
-            passInputs[j] = Lanes{in0[j], second[j]};
+            buffers.taken[j] = Lanes{in0[j], second[j]};
         }
         break;
     }
     case InputForm::kFirstInBoth:
         for (int j = 0; j < frames; ++j) {
-            passInputs[j] = Splat(in0[j]);
-            passChannels[0][j] = passChannels[1][j] = in0[j];
+            buffers.taken[j] = Splat(in0[j]);
+            buffers.takenChannels[0][j] = buffers.takenChannels[1][j] = in0[j];
         }
         break;
     case InputForm::kAverage:
         for (int j = 0; j < frames; ++j) {
-            const double average = Average(in0[j], in1[j]);
-            passInputs[j] = Splat(average);
-            passChannels[0][j] = passChannels[1][j] = average;
+            const double average = MonoAverage(in0[j], in1[j]);
+            buffers.taken[j] = Splat(average);
+            buffers.takenChannels[0][j] = buffers.takenChannels[1][j] = average;
         }
         break;
     case InputForm::kCrossfading:
@@ -420,21 +342,30 @@ void TidewellProcessor::TakeInputs(const double* const* inputs, int first, int f
         // from silence, start smoothly).
         for (int j = 0; j < frames; ++j) {
             const double second = secondInputMissing ? in0[j] : in1[j];
-            const double mono = secondInputMissing ? in0[j] : Average(in0[j], in1[j]);
-            const Lanes taken =
-                Crossfade(Lanes{mono, 0.0}, Lanes{in0[j], second}, stereoRamp.At(RampStep(j)));
-            passInputs[j] = taken;
-            passChannels[0][j] = taken[0];
-            passChannels[1][j] = taken[1];
+            const double mono = secondInputMissing ? in0[j] : MonoAverage(in0[j], in1[j]);
+            const Lanes both = Crossfade(Lanes{mono, 0.0}, Lanes{in0[j], second},
+                                         levels.At(levels.stereoShare, j));
+            buffers.taken[j] = both;
+            buffers.takenChannels[0][j] = both[0];
+            buffers.takenChannels[1][j] = both[1];
         }
         break;
     }
 }
 
+bool TidewellProcessor::AnalysisWithin(int frames) const {
+    for (int ch = 0; ch < pass.Channels(); ++ch) {
+        if (analysers[ch].SamplesThroughNextAnalysis() <= frames) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void TidewellProcessor::FilterAnalysisInputs(int frames) {
     AnalysisFilterLanes filters = analysisFilters;
     for (int j = 0; j < frames; ++j) {
-        analysisInputs[j] = filters.Tick(passInputs[j]);
+        buffers.analysisInputs[j] = filters.Tick(buffers.taken[j]);
     }
     analysisFilters = filters;
 }
@@ -442,23 +373,23 @@ void TidewellProcessor::FilterAnalysisInputs(int frames) {
 void TidewellProcessor::FinishAnalysisInputs(int frames) {
     // Only the samples the analysers take need the last section's output.
     const LaneBiquad& last = analysisFilters.third;
-    for (int ch = 0; ch < channelCount; ++ch) {
+    const Lanes* w = buffers.analysisInputs;
+    const Lanes* start = buffers.analysisStart;
+    for (int ch = 0; ch < pass.Channels(); ++ch) {
         const int every = analysers[ch].TakenEvery();
         for (int j = analysers[ch].NextTakenSample(); j < frames; j += every) {
-            const Lanes previous = j >= 1 ? analysisInputs[j - 1] : lastSectionStart[0];
-            const Lanes beforePrevious = j >= 2
-                                             ? analysisInputs[j - 2]
-                                             : (j == 1 ? lastSectionStart[0] : lastSectionStart[1]);
-            analysisOutputs[j] = last.Output(analysisInputs[j], previous, beforePrevious);
+            const Lanes previous = j >= 1 ? w[j - 1] : start[0];
+            const Lanes beforePrevious = j >= 2 ? w[j - 2] : (j == 1 ? start[0] : start[1]);
+            buffers.analysisOutputs[j] = last.Output(w[j], previous, beforePrevious);
         }
     }
 }
 
 void TidewellProcessor::TakeAnalysisInputs(int frames, int analysisAt[kChannelCount]) {
     FinishAnalysisInputs(frames);
-    for (int ch = 0; ch < channelCount; ++ch) {
+    for (int ch = 0; ch < pass.Channels(); ++ch) {
         analysisFilters.Store(ch, analysers[ch]);
-        const double* filtered = reinterpret_cast<const double*>(analysisOutputs) + ch;
+        const double* filtered = reinterpret_cast<const double*>(buffers.analysisOutputs) + ch;
         const int at = analysers[ch].TakeFiltered(filtered, 2, frames, pitchProfile[ch]);
         analysisAt[ch] = at;
         if (at >= 0 && at + 1 < frames) {
@@ -468,22 +399,24 @@ void TidewellProcessor::TakeAnalysisInputs(int frames, int analysisAt[kChannelCo
     }
 }
 
+// The wet path: stretches between retunes.
+
 template <bool wide>
 void TidewellProcessor::RunWetPath(const WetRun& run) {
-    const int second = run.secondLane;
+    const int second = pass.SecondLane();
     RunStages stages;
     stages.highPass.Load(networks[0].highPass, networks[second].highPass);
     stages.rate.Begin(rateConverters[0], rateConverters[second]);
     stages.toneOutput = toneLanes.Begin(toneFilters[0], toneFilters[second]);
 
     const int at0 = run.analysisAt[0];
-    const int at1 = run.both ? run.analysisAt[1] : -1;
+    const int at1 = pass.channelOneRuns ? run.analysisAt[1] : -1;
     for (int begin = 0; begin < run.frames;) {
         // A finished analysis retunes its network before that frame's wet sample.
         if (begin == at0) {
             networks[0].Retune(pitchProfile[0], 0);
         }
-        if (run.both && begin == at1) {
+        if (begin == at1) {
             networks[1].Retune(pitchProfile[1], 1);
         }
         int end = run.frames;
@@ -497,7 +430,7 @@ void TidewellProcessor::RunWetPath(const WetRun& run) {
         begin = end;
     }
 
-    for (int ch = 0; ch < channelCount; ++ch) {
+    for (int ch = 0; ch < pass.Channels(); ++ch) {
         stages.highPass.Store(ch, networks[ch].highPass);
         toneLanes.End(ch, stages.toneSamples, toneFilters[ch]);
         stages.rate.End(ch, rateConverters[ch]);
@@ -506,47 +439,49 @@ void TidewellProcessor::RunWetPath(const WetRun& run) {
 
 template <bool wide>
 void TidewellProcessor::RunStretch(const WetRun& run, RunStages& stages, int begin, int end) {
-    const double* x0 = channelInputs[0] + begin;
-    const double* x1 = channelInputs[run.secondLane] + begin;
+    const int second = pass.SecondLane();
+    const double* x0 = buffers.channelInputs[0] + begin;
+    const double* x1 = buffers.channelInputs[second] + begin;
     int count = end - begin;
-    const int leadingFrames = stages.rate.FramesBeforeWetSample();
+    const WetSampleFrames frames{begin + (rateFactor > 1 ? stages.rate.FramesBeforeWetSample() : 0),
+                                 rateFactor};
     if (rateFactor > 1) {
         count = Decimate(run, stages, begin, end);
-        x0 = wetInputs[0];
-        x1 = wetInputs[1];
+        x0 = buffers.decimated[0];
+        x1 = buffers.decimated[1];
     }
     LineOutputs outputsAt[kChannelCount];
-    RunFirstBank<wide>(run, x0, x1, count, outputsAt);
-    SumAndSaturate<wide>(outputsAt[0], outputsAt[run.secondLane], count);
-    if (switches.bankRuns) {
-        RunSecondBank<wide>(run, stages.highPass, begin, count, leadingFrames);
+    RunFirstBank<wide>(x0, x1, count, outputsAt);
+    SumAndSaturate<wide>(outputsAt[0], outputsAt[second], count);
+    if (pass.bankRuns) {
+        RunSecondBank<wide>(stages.highPass, frames, count);
     }
-    RunToneFilter<wide>(run, stages, begin, end, count, leadingFrames);
-    MixOutputs<wide>(run, begin, end, rateFactor > 1 ? hostWet + begin : wetValues);
+    RunToneFilter<wide>(run, stages, begin, end, count, frames);
+    MixOutputs<wide>(run, begin, end, rateFactor > 1 ? buffers.hostWet + begin : buffers.wetValues);
 }
 
 int TidewellProcessor::Decimate(const WetRun& run, RunStages& stages, int begin, int end) {
     // Working copies in locals, so that the recursions' states stay in registers.
     RateConverterLanes rate = stages.rate;
     AnalysisFilterLanes analysis = analysisFilters;
-    const double* const left = hostInputs[0];
-    const double* const right = hostInputs[1];
+    const double* const left = buffers.hostInputs[0];
+    const double* const right = buffers.hostInputs[1];
     int taken = 0;
     for (int j = begin; j < end; ++j) {
         Lanes input;
         if (left) {
             input = Lanes{left[j], right[j]};
-            passInputs[j] = input;
+            buffers.taken[j] = input;
         } else {
-            input = passInputs[j];
+            input = buffers.taken[j];
         }
         if (run.analysersAlongside) {
-            analysisInputs[j] = analysis.Tick(input);
+            buffers.analysisInputs[j] = analysis.Tick(input);
         }
         Lanes wet;
         if (rate.Decimate(input, wet)) {
-            wetInputs[0][taken] = wet[0];
-            wetInputs[1][taken] = wet[1];
+            buffers.decimated[0][taken] = wet[0];
+            buffers.decimated[1][taken] = wet[1];
             ++taken;
         }
     }
@@ -558,15 +493,15 @@ int TidewellProcessor::Decimate(const WetRun& run, RunStages& stages, int begin,
 }
 
 template <bool wide>
-void TidewellProcessor::RunFirstBank(const WetRun& run, const double* x0, const double* x1,
-                                     int count, LineOutputs outputsAt[kChannelCount]) {
+void TidewellProcessor::RunFirstBank(const double* x0, const double* x1, int count,
+                                     LineOutputs outputsAt[kChannelCount]) {
     // A steady comb leaves its outputs in its buffer, which is read from there.
-    ResonatorNetwork& left = networks[0];
-    ResonatorNetwork& right = networks[1];
     for (int k = 0; k < ResonatorNetwork::kLineCount; ++k) {
-        outputsAt[0][k] = left.bank1[k].RunOutputs<wide>(x0, lineOutputs[0][k], count);
-        if (run.both) {
-            outputsAt[1][k] = right.bank1[k].RunOutputs<wide>(x1, lineOutputs[1][k], count);
+        outputsAt[0][k] =
+            networks[0].bank1[k].RunOutputs<wide>(x0, buffers.lineOutputs[0][k], count);
+        if (pass.channelOneRuns) {
+            outputsAt[1][k] =
+                networks[1].bank1[k].RunOutputs<wide>(x1, buffers.lineOutputs[1][k], count);
         }
     }
 }
@@ -591,106 +526,107 @@ void TidewellProcessor::SumAndSaturate(const LineOutputs& first, const LineOutpu
             b = b + line;
         }
         Vector saturatedA, saturatedB;
-        SoftSaturateInto(0.25 * a, saturatedA);
-        SoftSaturateInto(0.25 * b, saturatedB);
-        Interleave(saturatedA, saturatedB, lineSums + t);
+        SoftSaturateInto(kLineSumScale * a, saturatedA);
+        SoftSaturateInto(kLineSumScale * b, saturatedB);
+        Interleave(saturatedA, saturatedB, buffers.lineSums + t);
     }
     for (; t < count; ++t) {
         Lanes sum = Splat(0.0);
         for (int k = 0; k < ResonatorNetwork::kLineCount; ++k) {
             sum = sum + Lanes{first[k][t], second[k][t]};
         }
-        lineSums[t] = SoftSaturate(0.25 * sum);
+        buffers.lineSums[t] = SoftSaturate(kLineSumScale * sum);
     }
 }
 
 template <bool wide>
-void TidewellProcessor::RunSecondBank(const WetRun& run, LaneBiquad& highPass, int begin, int count,
-                                      int leadingFrames) {
-    ResonatorNetwork& left = networks[0];
-    ResonatorNetwork& right = networks[run.secondLane];
+void TidewellProcessor::RunSecondBank(LaneBiquad& highPass, WetSampleFrames frames, int count) {
+    // The high-pass runs here, before the bank, in the bank's input loop. While its share
+    // moves, the bank takes its input at that share: lines that resume from silence then start
+    // smoothly.
+    const int second = pass.SecondLane();
+    const bool shareMoving = pass.bankMoving;
+    auto shareAt = [&](int t) { return levels.At(levels.bankShare, frames.At(t)); };
     LaneBiquad filter = highPass;
-    // While its share moves, the bank takes its input at that share: lines that resume from
-    // silence then start smoothly.
-    const bool shareMoving = switches.bankMoving;
-    auto shareAt = [&](int t) { return bankRamp.At(WetSampleStep(begin, leadingFrames, t)); };
     for (int t = 0; t < count; ++t) {
-        const Lanes w = filter.Process(lineSums[t]);
-        wetValues[t] = w;
+        const Lanes w = filter.Process(buffers.lineSums[t]);
+        buffers.wetValues[t] = w;
         const Lanes bankInput = shareMoving ? w * shareAt(t) : w;
-        wetInputs[0][t] = bankInput[0];
-        wetInputs[1][t] = bankInput[1];
+        buffers.bankInputs[0][t] = bankInput[0];
+        buffers.bankInputs[1][t] = bankInput[1];
     }
     highPass = filter;
     for (int k = 0; k < ResonatorNetwork::kLineCount; ++k) {
-        RunLine<wide>(left.bank2[k], wetInputs[0], lineOutputs[0][k], count);
-        if (run.both) {
-            RunLine<wide>(right.bank2[k], wetInputs[1], lineOutputs[1][k], count);
+        RunLine<wide>(networks[0].bank2[k], buffers.bankInputs[0], buffers.lineOutputs[0][k],
+                      count);
+        if (pass.channelOneRuns) {
+            RunLine<wide>(networks[1].bank2[k], buffers.bankInputs[1], buffers.lineOutputs[1][k],
+                          count);
         }
     }
     // Each line's output plus the high-pass output, summed in line order and scaled.
-    const int second = run.secondLane;
     for (int t = 0; t < count; ++t) {
-        const Lanes y = wetValues[t];
+        const Lanes y = buffers.wetValues[t];
         Lanes total = Splat(0.0);
         for (int k = 0; k < ResonatorNetwork::kLineCount; ++k) {
-            total = total + Lanes{lineOutputs[0][k][t], lineOutputs[second][k][t]} + y;
+            total =
+                total + Lanes{buffers.lineOutputs[0][k][t], buffers.lineOutputs[second][k][t]} + y;
         }
         const Lanes bank = total * ResonatorNetwork::kSecondBankGain;
-        wetValues[t] = shareMoving ? Crossfade(y, bank, shareAt(t)) : bank;
+        buffers.wetValues[t] = shareMoving ? Crossfade(y, bank, shareAt(t)) : bank;
     }
 }
 
 template <bool wide>
 void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int begin, int end,
-                                      int count, int leadingFrames) {
-    // Working copies in locals, so that the recursions' states stay in registers. The tone
-    // filter's recursion is the chain that sets the pace; the other stages' steps of a sample
-    // are independent of it and fill the time it leaves.
+                                      int count, WetSampleFrames frames) {
+    // "Reverb Volume" and the tone filter, in one loop with the stage before them (the
+    // high-pass when the second bank does not run) and the one after (the interpolation when
+    // decimating, else the analysers' input filter when it runs alongside). Working copies in
+    // locals, so that the recursions' states stay in registers. The tone filter's recursion is
+    // the chain that sets the pace; the other stages' steps of a sample are independent of it
+    // and fill the time it leaves.
     LaneBiquad highPass = stages.highPass;
     Lanes newest = stages.toneOutput;
     const int first = stages.toneSamples;
-    const bool secondBank = switches.bankRuns;
-    const bool volumeMoving = reverbVolumeRamp.Moving();
-    if (volumeMoving) {
-        // While "Reverb Volume" moves, a wet sample takes its value at the first frame that
-        // carries it: the scaled inputs first, then the loop below at a volume of 1.
-        for (int t = 0; t < count; ++t) {
-            const Lanes w = secondBank ? wetValues[t] : highPass.Process(lineSums[t]);
-            wetValues[t] = w * reverbVolumeRamp.At(WetSampleStep(begin, leadingFrames, t));
-        }
-    }
-    const bool fromWetValues = secondBank || volumeMoving;
-    const double volume = volumeMoving ? 1.0 : reverbVolumeRamp.Target();
-    // The tone filter's input of wet sample t: the second bank's sum, or the line sum through
-    // the high-pass; at "Reverb Volume".
-    auto fromSecondBank = [&](int t) { return wetValues[t] * volume; };
-    auto fromHighPass = [&](int t) { return highPass.Process(lineSums[t]) * volume; };
+    // The tone filter's input before "Reverb Volume": the second bank's sum, or the line sum
+    // through the high-pass.
+    auto fromSecondBank = [&](int t) { return buffers.wetValues[t]; };
+    auto fromHighPass = [&](int t) { return highPass.Process(buffers.lineSums[t]); };
+    // "Reverb Volume": while it moves, a wet sample takes it at the first frame that carries it.
+    const double volume = levels.reverbVolume.Target();
+    auto steadyVolume = [&](Lanes w, int) { return w * volume; };
+    auto movingVolume = [&](Lanes w, int t) {
+        return w * levels.At(levels.reverbVolume, frames.At(t));
+    };
     // Two samples at a time (the wide copy sums their feed-forward terms at once), then one;
     // use(t, wet) takes each result.
-    auto toneLoopFrom = [&](auto&& input, auto&& use) {
+    auto toneLoop = [&](auto&& source, auto&& scale, auto&& use) {
         ToneFilterLanes::InputPairs pairs;
         if (wide) {
             toneLanes.PairsBefore(first, pairs);
         }
         int t = 0;
         for (; t + 2 <= count; t += 2) {
-            const Lanes a = input(t);
-            const Lanes b = input(t + 1);
+            const Lanes a = scale(source(t), t);
+            const Lanes b = scale(source(t + 1), t + 1);
             Lanes results[2];
             toneLanes.TickPair<wide>(first + t, a, b, newest, pairs, results);
             use(t, results[0]);
             use(t + 1, results[1]);
         }
         if (t < count) {
-            use(t, toneLanes.Tick(first + t, input(t), newest));
+            use(t, toneLanes.Tick(first + t, scale(source(t), t), newest));
         }
     };
-    auto toneLoop = [&](auto&& use) {
-        if (fromWetValues) {
-            toneLoopFrom(fromSecondBank, use);
+    auto toneLoopWith = [&](auto&& use) {
+        const bool moving = levels.reverbVolume.Moving();
+        if (pass.bankRuns) {
+            moving ? toneLoop(fromSecondBank, movingVolume, use)
+                   : toneLoop(fromSecondBank, steadyVolume, use);
         } else {
-            toneLoopFrom(fromHighPass, use);
+            moving ? toneLoop(fromHighPass, movingVolume, use)
+                   : toneLoop(fromHighPass, steadyVolume, use);
         }
     };
 
@@ -701,38 +637,40 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
         int frame = begin;
         auto zeros = [&](int n) {
             for (; n > 0 && frame < end; --n) {
-                hostWet[frame++] = rate.Interpolate(Splat(0.0));
+                buffers.hostWet[frame++] = rate.Interpolate(Splat(0.0));
             }
         };
-        zeros(leadingFrames);
-        toneLoop([&](int, Lanes wet) {
-            hostWet[frame++] = rate.Interpolate(wet);
+        zeros(frames.first - begin);
+        toneLoopWith([&](int, Lanes sample) {
+            buffers.hostWet[frame++] = rate.Interpolate(sample);
             zeros(rate.Factor() - 1);
         });
         stages.rate = rate;
     } else if (run.analysersAlongside) {
-        // The stretch is the pass: the analysers' input sections of its frames.
+        // The stretch is the pass: the analysers' input filter on its frames.
         AnalysisFilterLanes analysis = analysisFilters;
-        toneLoop([&](int t, Lanes wet) {
-            wetValues[t] = wet;
-            analysisInputs[begin + t] = analysis.Tick(passInputs[begin + t]);
+        toneLoopWith([&](int t, Lanes sample) {
+            buffers.wetValues[t] = sample;
+            buffers.analysisInputs[begin + t] = analysis.Tick(buffers.taken[begin + t]);
         });
         analysisFilters = analysis;
     } else {
-        toneLoop([&](int t, Lanes wet) { wetValues[t] = wet; });
+        toneLoopWith([&](int t, Lanes sample) { buffers.wetValues[t] = sample; });
     }
     stages.highPass = highPass;
     stages.toneOutput = newest;
     stages.toneSamples = first + count;
 }
 
+// The mix.
+
 template <bool wide>
 void TidewellProcessor::MixOutputs(const WetRun& run, int begin, int end, const Lanes* wet) {
-    if (MixMoving()) {
-        MixFrames<false>(run, begin, end, wet, [this](int j) { return MixGains(RampStep(j)); });
+    if (levels.MixMoving()) {
+        MixFrames<false>(run, begin, end, wet, [this](int j) { return levels.MixAt(j); });
         return;
     }
-    const WetDryMix gains = MixGains(RampStep(end));
+    const WetDryMix gains = levels.MixAt(end);
     MixFrames<wide>(run, begin, end, wet, [gains](int) -> const WetDryMix& { return gains; });
 }
 
@@ -741,43 +679,41 @@ void TidewellProcessor::MixFrames(const WetRun& run, int begin, int end, const L
                                   GainsAt gainsAt) {
     double* const out0 = run.outputs[0];
     double* const out1 = run.outputs[1];
-    switch (run.mode) {
-    case LaneMode::kBoth: {
-        int j = begin;
-        if (wide) {
-            // Two stereo frames to a 256-bit register.
-            for (; j + 2 <= end; j += 2) {
-                Quad input, wetPair, sides;
-                LoadAt(passInputs + j, input);
-                LoadAt(wet + (j - begin), wetPair);
-                gainsAt(j).Sides(input, wetPair, sides);
-                out0[j] = sides[0];
-                out1[j] = sides[1];
-                out0[j + 1] = sides[2];
-                out1[j + 1] = sides[3];
-            }
+    if (!pass.channelOneRuns) {
+        // "Stereo Switch" off: channel 0 alone, on both outputs.
+        for (int j = begin; j < end; ++j) {
+            out0[j] = out1[j] = gainsAt(j).Mono(buffers.taken[j][0], wet[j - begin][0]);
         }
-        for (; j < end; ++j) {
-            Lanes sides;
-            gainsAt(j).Sides(passInputs[j], wet[j - begin], sides);
-            out0[j] = sides[0];
-            out1[j] = sides[1];
-        }
-        break;
+        return;
     }
-    case LaneMode::kMono:
-        for (int j = begin; j < end; ++j) {
-            out0[j] = out1[j] = gainsAt(j).Mono(passInputs[j][0], wet[j - begin][0]);
-        }
-        break;
-    case LaneMode::kSwitching:
+    if (pass.stereoMoving) {
         for (int j = begin; j < end; ++j) {
             Lanes sides;
-            gainsAt(j).SwitchingSides(passInputs[j], wet[j - begin], sides);
+            gainsAt(j).SwitchingSides(buffers.taken[j], wet[j - begin], sides);
             out0[j] = sides[0];
             out1[j] = sides[1];
         }
-        break;
+        return;
+    }
+    int j = begin;
+    if (wide) {
+        // Two stereo frames to a 256-bit register.
+        for (; j + 2 <= end; j += 2) {
+            Quad input, wetPair, sides;
+            LoadAt(buffers.taken + j, input);
+            LoadAt(wet + (j - begin), wetPair);
+            gainsAt(j).Sides(input, wetPair, sides);
+            out0[j] = sides[0];
+            out1[j] = sides[1];
+            out0[j + 1] = sides[2];
+            out1[j + 1] = sides[3];
+        }
+    }
+    for (; j < end; ++j) {
+        Lanes sides;
+        gainsAt(j).Sides(buffers.taken[j], wet[j - begin], sides);
+        out0[j] = sides[0];
+        out1[j] = sides[1];
     }
 }
 

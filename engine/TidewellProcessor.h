@@ -1,26 +1,27 @@
 #pragma once
 
-#include <array>
-#include <cmath>
-
 #include "engine/AnalysisFilterLanes.h"
 #include "engine/CpuFeatures.h"
+#include "engine/FiniteInput.h"
 #include "engine/LaneBiquad.h"
 #include "engine/Lanes.h"
-#include "engine/LevelRamp.h"
+#include "engine/Levels.h"
+#include "engine/PassBuffers.h"
 #include "engine/PitchClassAnalyser.h"
 #include "engine/RateConverter.h"
 #include "engine/ResonatorNetwork.h"
+#include "engine/RestGate.h"
+#include "engine/Switches.h"
 #include "engine/ToneFilter.h"
 #include "engine/ToneFilterLanes.h"
-#include "engine/WetDryMix.h"
 
 namespace tidewell {
 
 // The effect's signal processing for one instance: per channel an analyser that retunes a
 // resonator network, rate conversion around the wet path, saturation, tone filter and the
-// dry/wet/width mix. Holds every buffer as a fixed-size member; allocates nothing after
-// construction. Not thread-safe: the owner serializes all calls.
+// dry/wet/width mix (the signal flow is tabled at the top of TidewellProcessor.cpp). Holds
+// every buffer as a fixed-size member; allocates nothing after construction. Not thread-safe:
+// the owner serializes all calls.
 class TidewellProcessor {
 public:
     static constexpr int kChannelCount = 2;
@@ -38,10 +39,10 @@ public:
                       bool secondInputMissing);
 
     // The levels move to a new value over 20 ms from the next block on.
-    void SetMix(double value) { mixRamp.MoveTo(value); }
-    void SetMasterVolume(double value) { masterRamp.MoveTo(value); }
-    void SetReverbVolume(double value) { reverbVolumeRamp.MoveTo(value); }
-    void SetStereoWidth(double value) { widthRamp.MoveTo(value); }
+    void SetMix(double value) { levels.mix.MoveTo(value); }
+    void SetMasterVolume(double value) { levels.master.MoveTo(value); }
+    void SetReverbVolume(double value) { levels.reverbVolume.MoveTo(value); }
+    void SetStereoWidth(double value) { levels.width.MoveTo(value); }
     // Off: channel 0 alone runs on the average of the inputs; back on, channel 1's wet path
     // starts again from silence. Either way the outputs crossfade between the two forms over
     // 20 ms, while both channels run.
@@ -55,21 +56,23 @@ public:
     // still starts from silence.
     void SetReverbTime(int mode);
 
-    double Mix() const { return mixRamp.Target(); }
-    double MasterVolume() const { return masterRamp.Target(); }
-    bool Stereo() const { return stereo; }
+    double Mix() const { return levels.mix.Target(); }
+    double MasterVolume() const { return levels.master.Target(); }
+    bool Stereo() const { return switches.Stereo(); }
     double ReverbDepth() const { return reverbDepth; }
-    double ReverbVolume() const { return reverbVolumeRamp.Target(); }
+    double ReverbVolume() const { return levels.reverbVolume.Target(); }
     int ReverbPitch() const { return reverbPitch; }
-    double StereoWidth() const { return widthRamp.Target(); }
-    int ReverbTime() const { return reverbTime; }
+    double StereoWidth() const { return levels.width.Target(); }
+    int ReverbTime() const { return switches.ReverbTime(); }
     // Whether the loops compiled for AVX2 run, the wet path's and the analysers' (they give the
     // same doubles). On by default where the processor has them; turning it on elsewhere does
     // nothing.
     void SetWideVectors(bool on);
     bool WideVectors() const { return wideVectors; }
     int RateFactor() const { return rateFactor; }
-    int ChannelCount() const { return channelCount; }
+    // The channels whose wet path ran in the last pass (after a switch and before any pass:
+    // that will run next).
+    int ChannelCount() const { return pass.Channels(); }
     double SampleRate() const { return sampleRate; }
     const ResonatorNetwork& Network(int ch) const { return networks[ch]; }
     const ToneFilter& Tone(int ch) const { return toneFilters[ch]; }
@@ -78,17 +81,10 @@ private:
     // Frames handled per pass over the channels; the inputs of a pass are taken first so that
     // in-place processing reads the host's input, not channel 0's cross-feed. A pass holds at
     // most one analysis per channel (an analysis needs 255 x at least 20 host samples).
-    static constexpr int kPassFrames = 256;
+    static constexpr int kPassFrames = PassBuffers::kFrames;
     static_assert(kPassFrames < 255 * 20, "one analysis per pass and channel");
     static_assert(kPassFrames <= ToneFilterLanes::kMaxSamples, "the tone filter holds a pass");
-
-    // Which channels the wet path carries in its lanes and how it writes the mix. Channel 0 is
-    // in lane 0; both channels take their wet samples on the same frames.
-    enum class LaneMode {
-        kBoth,     // stereo: channel 1 in lane 1
-        kMono,     // "Stereo Switch" off: channel 0 alone, in both lanes
-        kSwitching // "Stereo Switch" changing: as kBoth, the outputs between both forms
-    };
+    static_assert(kPassFrames <= FiniteInput::kMaxFrames, "the guard holds a pass");
 
     // How a pass's frames take the host's inputs.
     enum class InputForm {
@@ -98,16 +94,13 @@ private:
         kCrossfading  // "Stereo Switch" changing: each between its mono and its stereo input
     };
 
-    // The wet path over a pass: its lanes (lane 1 repeats lane 0 when one channel runs) and
-    // where it writes.
+    // A pass over the wet path's lanes: lane 0 carries channel 0, lane 1 the switches' second
+    // lane (channel 0 again when it runs alone); both take their wet samples on the same frames.
     struct WetRun {
-        LaneMode mode;
-        bool both;               // two channels in the lanes
-        int secondLane;          // the channel in lane 1
-        int frames;              // of the pass
-        const int* analysisAt;   // per channel: the frame whose analysis retunes, or -1
-        bool analysersAlongside; // the analysers' input sections run in the wet path's loops
-        double* outputs[2];      // the pass's first frame of each output channel
+        int frames;                     // of the pass
+        const int* analysisAt;          // per channel: the frame whose analysis retunes, or -1
+        bool analysersAlongside;        // the analysers' input filter runs in the wet path's loops
+        double* outputs[kChannelCount]; // the pass's first frame of each output channel
     };
 
     // The working copies of a run's recursive stages, loaded from the channels' stages when
@@ -119,181 +112,86 @@ private:
         int toneSamples = 0; // the pass's wet samples through the tone filter so far
     };
 
+    // Where a stretch's wet samples fall: sample t on the pass's frame first + t * every.
+    struct WetSampleFrames {
+        int first;
+        int every;
+        int At(int t) const { return first + t * every; }
+    };
+
     // Where each first-bank line's outputs of a stretch are.
     typedef const double* LineOutputs[ResonatorNetwork::kLineCount];
 
-    // One dispatch: the pass compiled for the processor's instruction set (the wide copy where
-    // it runs AVX2, else the baseline one).
-    void ProcessPass(const double* const* inputs, int first, int frames, bool secondInputMissing,
-                     double* const* outputs);
-    TIDEWELL_WIDE_TARGET void ProcessPassWide(const double* const* inputs, int first, int frames,
-                                              bool secondInputMissing, double* const* outputs);
-    // The stages of a pass in the order of the signal flow.
-    template <bool wide>
-    void RunPass(const double* const* inputs, int first, int frames, bool secondInputMissing,
-                 double* const* outputs);
-    bool AnalysisWithin(int frames) const;
-    WetRun MakeRun(int frames, const int* analysisAt, bool analysersAlongside,
-                   double* const* outputs, int first) const;
+    // The shared code of Reset and the setters.
+    int FirstBankRow() const;
+    double CombFeedback() const;
+    void ApplyReverbDepth();
+    void ApplyReverbPitch();
+    void ApplyReverbTime();
+    // The rest state: every stage as in a fresh instance.
+    void EnterRest();
 
-    // Input selection: the pass's input frames into passInputs (and passChannels where the wet
-    // path cannot read the host's buffers).
+    // One pass of frames 0 .. frames - 1 of the given inputs and outputs, dispatched to the
+    // copy compiled for the processor's instruction set (the wide copy where it runs AVX2).
+    void ProcessPass(const double* const* inputs, int frames, bool secondInputMissing,
+                     double* const* outputs);
+    TIDEWELL_WIDE_TARGET void ProcessPassWide(const double* const* inputs, int frames,
+                                              bool secondInputMissing, double* const* outputs);
+    template <bool wide>
+    void RunPass(const double* const* inputs, int frames, bool secondInputMissing,
+                 double* const* outputs);
+
+    // The stages, in the order of the signal flow.
     InputForm TakenForm(bool secondInputMissing) const;
     template <bool wide>
-    void TakeInputs(const double* const* inputs, int first, int frames, bool secondInputMissing);
-    static double Average(double first, double second) { return (second + first) * 0.5; }
-
-    // The analysers' input sections: run over the pass on their own, or in the wet path's loops;
-    // then the filtered samples handed to the analysers, which may complete an analysis.
+    void TakeInputs(const double* const* inputs, int frames, bool secondInputMissing);
+    bool AnalysisWithin(int frames) const;
     void FilterAnalysisInputs(int frames);
     void TakeAnalysisInputs(int frames, int analysisAt[kChannelCount]);
-    // The last section's outputs, formed on the samples the analysers take.
     void FinishAnalysisInputs(int frames);
-
-    // The wet path of a run over the stretches of its pass, split where an analysis retunes a
-    // network.
     template <bool wide>
     void RunWetPath(const WetRun& run);
     template <bool wide>
     void RunStretch(const WetRun& run, RunStages& stages, int begin, int end);
-    // Decimation: the stretch's host frames through the anti-alias filter into wetInputs
-    // (and, alongside, through the analysers' input sections); returns the wet samples taken.
     int Decimate(const WetRun& run, RunStages& stages, int begin, int end);
-    // The comb network with its crossfades, both channels' lines over the stretch.
     template <bool wide>
-    void RunFirstBank(const WetRun& run, const double* x0, const double* x1, int count,
+    void RunFirstBank(const double* x0, const double* x1, int count,
                       LineOutputs outputsAt[kChannelCount]);
-    // The line sums, scaled and saturated, into lineSums.
     template <bool wide>
     void SumAndSaturate(const LineOutputs& first, const LineOutputs& second, int count);
-    // The high-pass and the second bank, into wetValues; while the bank's share moves, between
-    // the high-pass output and the bank's sum.
     template <bool wide>
-    void RunSecondBank(const WetRun& run, LaneBiquad& highPass, int begin, int count,
-                       int leadingFrames);
-    // "Reverb Volume" and the tone filter, with the stages that share its loop: the high-pass
-    // (no second bank), the analysers' input sections or the interpolation.
+    void RunSecondBank(LaneBiquad& highPass, WetSampleFrames frames, int count);
     template <bool wide>
     void RunToneFilter(const WetRun& run, RunStages& stages, int begin, int end, int count,
-                       int leadingFrames);
-    // The mix of frames begin .. end - 1, whose wet values start at wet.
+                       WetSampleFrames frames);
     template <bool wide>
     void MixOutputs(const WetRun& run, int begin, int end, const Lanes* wet);
-
-    // Whether a pass's input holds no NaN and no infinity, in both channels.
-    static bool AllFinite(const double* const* inputs, int first, int frames);
-    // A pass over frames that the rest rule lets run, with non-finite input samples at 0.
-    void ProcessFinitePass(const double* const* inputs, int first, int frames,
-                           bool secondInputMissing, double* const* outputs);
-
-    // The rest state: after kRestSeconds of input silence (the tail far below any output's
-    // resolution), every stage returns to the state of a fresh instance and stays there,
-    // writing silence, until the input is not silent.
-    // A frame is silent when every input sample the effect takes is 0, a non-finite one taken
-    // as 0: both inputs while channel 1 runs, their average while channel 0 runs alone.
-    static bool SilentFrame(const double* const* inputs, int j, bool secondInputMissing,
-                            bool averaged) {
-        auto finite = [](double x) { return std::isfinite(x) ? x : 0.0; };
-        if (averaged) {
-            return Average(finite(inputs[0][j]), finite(inputs[1][j])) == 0.0;
-        }
-        return finite(inputs[0][j]) == 0.0 && (secondInputMissing || finite(inputs[1][j]) == 0.0);
-    }
-    // The silent frames from first on (before frames) / before end (after first).
-    int SilenceFrom(const double* const* inputs, int first, int frames,
-                    bool secondInputMissing) const;
-    int SilenceBefore(const double* const* inputs, int first, int end,
-                      bool secondInputMissing) const;
-    // Whether the pass's frames take the average of two inputs.
-    bool TakesAverage(bool secondInputMissing) const {
-        return !switches.channelOneRuns && !secondInputMissing;
-    }
-    void EnterRest();
-
-    // Channel 1 runs while "Stereo Switch" is on or crossfades; the second bank while "Reverb
-    // Time" has a mode or its share moves.
-    bool ChannelOneRuns() const { return stereo || stereoRamp.Moving(); }
-    bool SecondBankRuns() const { return reverbTime >= 1 || bankRamp.Moving(); }
-    // What runs over a pass that starts at a frame of the block. A pass ends where a switch's
-    // crossfade does, so a stage that fades out stops at the crossfade's last frame, which the
-    // signal alone decides, not the end of the host's block.
-    struct PassSwitches {
-        bool channelOneRuns = true;
-        bool stereoMoving = false; // the outputs between the mono and the stereo form
-        bool bankRuns = false;
-        bool bankMoving = false; // the wet signal between the plain and the bank's form
-    };
-    PassSwitches SwitchesAt(int frame) const;
-    // The frames of a pass from frame on, at most count, that end no later than a crossfade.
-    int FramesBeforeSwitchEnds(int frame, int count) const;
-
-    int FirstBankRow() const;
-    double CombFeedback() const { return reverbDepth < 1.0 ? reverbDepth : 0.9999; }
-    // The mix gains at the k-th frame of the block (k = 1, 2, ...).
-    WetDryMix MixGains(int k) const;
-    bool MixMoving() const;
-    std::array<LevelRamp*, 6> LevelRamps() {
-        return {&mixRamp, &masterRamp, &reverbVolumeRamp, &widthRamp, &bankRamp, &stereoRamp};
-    }
-    // The level ramps' step of a pass's frame.
-    int RampStep(int frame) const { return passStart + frame + 1; }
-    // ... and of a stretch's t-th wet sample: that of the first frame that carries it.
-    int WetSampleStep(int begin, int leadingFrames, int t) const {
-        return RampStep(begin + (rateFactor > 1 ? leadingFrames : 0) + t * rateFactor);
-    }
     template <bool wide, typename GainsAt>
     void MixFrames(const WetRun& run, int begin, int end, const Lanes* wet, GainsAt gainsAt);
 
+    // Settings and the pieces the stages read instead of working them out themselves.
     double sampleRate = 44100.0;
-    bool stereo = true;
     double reverbDepth = 0.0;
     int reverbPitch = 1;
-    int reverbTime = 0;
-    LevelRamp mixRamp{0.0};
-    LevelRamp masterRamp{1.0};
-    LevelRamp reverbVolumeRamp{1.0};
-    LevelRamp widthRamp{1.0};
-    LevelRamp bankRamp{0.0};   // the second bank's share of the wet signal
-    LevelRamp stereoRamp{1.0}; // the stereo form's share of the outputs
-    int passStart = 0;         // the pass's first frame in the block
-    PassSwitches switches;     // of the pass
-    bool atRest = true;
-    long restAfterFrames = 0; // of silence: kRestSeconds at the host rate
-    long silentFrames = 0;    // the input's silent frames since it last was not silent
+    int rateFactor = 1;
+    bool wideVectors = CpuRunsWideVectors();
+    Levels levels;
+    Switches switches;
+    SwitchState pass; // of the pass running or last run
+    RestGate restGate;
+    FiniteInput finiteInput;
+
+    // The stages' state, per channel.
     PitchClassAnalyser analysers[kChannelCount];
     double pitchProfile[kChannelCount][12] = {};
     ResonatorNetwork networks[kChannelCount];
     ToneFilter toneFilters[kChannelCount];
-    int rateFactor = 1;
     RateConverter rateConverters[kChannelCount];
-    int channelCount = 1;
-    bool wideVectors = CpuRunsWideVectors();
-    // Per pass: the input sample of each channel, in lanes and as one array per channel.
-    Lanes passInputs[kPassFrames] = {};
-    double passChannels[kChannelCount][kPassFrames] = {};
-    // A pass's input with its non-finite samples at 0, for the passes that hold any.
-    double finiteInputs[kChannelCount][kPassFrames] = {};
-    // Where the host-rate wet path reads each channel's input of the pass: passChannels, or
-    // the host's buffers when nothing writes them before it has read them.
-    const double* channelInputs[kChannelCount] = {passChannels[0], passChannels[1]};
-    // Where the decimating wet path takes each channel's input of the pass itself (null: the
-    // inputs were taken into passInputs before).
-    const double* hostInputs[kChannelCount] = {nullptr, nullptr};
-    // The analysers' input sections of both channels; per pass, the last section's
-    // intermediate values and, on the samples the analysers take, its outputs.
+    // Both channels' analysers' input sections and tone filters, run as one over a pass.
     AnalysisFilterLanes analysisFilters;
-    Lanes lastSectionStart[2] = {}; // its two newest intermediate values when the pass began
-    Lanes analysisInputs[kPassFrames] = {};
-    Lanes analysisOutputs[kPassFrames] = {};
-    // Per stretch of wet samples, per lane: decimated inputs (then second-bank inputs), each
-    // line's outputs; and the wet values in lanes.
-    double wetInputs[kChannelCount][kPassFrames] = {};
-    double lineOutputs[kChannelCount][ResonatorNetwork::kLineCount][kPassFrames] = {};
-    Lanes lineSums[kPassFrames] = {};
-    Lanes wetValues[kPassFrames] = {};
-    // When decimating: the interpolated wet values of the pass's frames.
-    Lanes hostWet[kPassFrames] = {};
     ToneFilterLanes toneLanes;
+
+    PassBuffers buffers;
 };
 
 } // namespace tidewell
