@@ -254,7 +254,7 @@ TEST_F(Processing, BypassSurvivesANewSetupAndTheOutputIsTheInput) {
     EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0);
     EXPECT_EQ(State().bypass, 1);
     ExpectOutputIsInput(buffers, 256);
-    EXPECT_EQ(Processor()->getTailSamples(), 480000u);
+    EXPECT_EQ(Processor()->getTailSamples(), 768000u);
 }
 
 TEST_F(Processing, ProjectSavedBypassedReopensBypassedAfterItsSetup) {
