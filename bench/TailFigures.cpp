@@ -61,7 +61,7 @@ size_t FrameAt(const Audio& audio, double seconds) {
     return std::min(static_cast<size_t>(frame), audio.Frames());
 }
 
-// The largest magnitude and the RMS over frames [from, to) of all channels together.
+// The largest magnitude over frames [from, to) of all channels together, and their RMS.
 double Peak(const Audio& audio, size_t from, size_t to) {
     double peak = 0.0;
     for (size_t i = from * audio.channels; i < to * audio.channels; ++i) {
@@ -122,7 +122,7 @@ int WriteChord(const char* path, double rate, double seconds, double peakDb) {
         }
         stereo[2 * n] = stereo[2 * n + 1] = static_cast<float>(sum);
     }
-    if (peakDb <= 0.0) {
+    if (!std::isnan(peakDb)) {
         Audio unscaled{stereo, 2, rate};
         const double gain = std::pow(10.0, peakDb / 20.0) / Peak(unscaled, 0, frames);
         for (float& x : stereo) {
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "chord" && (argc == 5 || argc == 6)) {
         return WriteChord(argv[2], std::atof(argv[3]), std::atof(argv[4]),
-                          argc == 6 ? std::atof(argv[5]) : 1.0);
+                          argc == 6 ? std::atof(argv[5]) : std::nan(""));
     }
     Audio audio;
     if (command == "tail" && argc >= 4) {
