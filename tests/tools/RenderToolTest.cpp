@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -345,41 +346,78 @@ TEST_F(RenderTool, PresetFileLoadsAndFilesItCannotUseAreRefused) {
 }
 
 // Interrupted while writing, the tool removes its hidden partial file, keeps the earlier
-// output and ends by the signal itself, as the shell expects of an interrupted program.
+// output and ends by a signal it was sent, as the shell expects of an interrupted program. Also
+// when signals come in a burst: timeout sends its signal both to the tool and to the tool's
+// process group, so that it arrives twice at once, and an impatient user presses Ctrl-C again.
+// A second signal that arrived during the clean-up used to end the tool before it removed the
+// file; each burst is sent a few times, as it comes down to timing.
 TEST_F(RenderTool, InterruptedRenderLeavesNoPartialFileAndEndsByTheSignal) {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal));
-        std::ofstream(folder / "out.wav") << "earlier render";
-        // An hour of tail in tiny blocks: far longer than the wait for the partial file.
-        const pid_t pid = StartTool(TIDEWELL_RENDER_BINARY,
-                                    {"--plugin", TIDEWELL_TEST_BUNDLE, "--tail", "3600", "--block",
-                                     "16", folder / "stereo.wav", folder / "out.wav"},
-                                    folder.Path());
-        ASSERT_GT(pid, 0);
-        const auto partialFile = [&] {
-            for (const std::string& name : folder.Entries()) {
-                if (name.find(".part") != std::string::npos) {
-                    return true;
-                }
+    struct Burst {
+        const char* name;
+        std::vector<int> signals; // sent one after the other, at once
+        bool alsoToGroup;         // each one also to the tool's process group, as timeout does
+        int times;
+    };
+    const Burst bursts[] = {
+        {"SIGINT", {SIGINT}, false, 1},
+        {"SIGTERM", {SIGTERM}, false, 1},
+        {"SIGHUP", {SIGHUP}, false, 1},
+        {"SIGINT to the tool and its group", {SIGINT}, true, 5},
+        {"SIGTERM to the tool and its group", {SIGTERM}, true, 3},
+        {"five SIGINTs in a row", {SIGINT, SIGINT, SIGINT, SIGINT, SIGINT}, false, 3},
+        {"SIGINT, SIGTERM and SIGHUP in a row", {SIGINT, SIGTERM, SIGHUP}, true, 3},
+    };
+    const auto partialFiles = [&] {
+        std::vector<std::string> names;
+        for (const std::string& name : folder.Entries()) {
+            if (name.find(".part") != std::string::npos) {
+                names.push_back(name);
             }
-            return false;
-        };
-        const auto start = std::chrono::steady_clock::now();
-        while (!partialFile() &&
-               std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        const bool rendering = partialFile();
-        ::kill(pid, rendering ? signal : SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ToolResult result;
-        CollectToolOutput(folder.Path(), result);
-        ASSERT_TRUE(rendering) << "no partial file appeared: " << result.err;
-        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-        EXPECT_EQ(WTERMSIG(status), signal);
-        EXPECT_FALSE(partialFile()) << "the partial file was left behind";
-        EXPECT_EQ(ReadText(folder / "out.wav"), "earlier render");
+        return names;
+    };
+    for (const Burst& burst : bursts) {
+        for (int attempt = 0; attempt < burst.times; ++attempt) {
+            SCOPED_TRACE(std::string(burst.name) + ", attempt " + std::to_string(attempt + 1));
+            std::ofstream(folder / "out.wav") << "earlier render";
+            // An hour of tail in tiny blocks: far longer than the wait for the partial file.
+            const pid_t pid =
+                StartTool(TIDEWELL_RENDER_BINARY,
+                          {"--plugin", TIDEWELL_TEST_BUNDLE, "--tail", "3600", "--block", "16",
+                           folder / "stereo.wav", folder / "out.wav"},
+                          folder.Path(), true);
+            ASSERT_GT(pid, 0);
+            const auto start = std::chrono::steady_clock::now();
+            while (partialFiles().empty() &&
+                   std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            const bool rendering = !partialFiles().empty();
+            if (rendering) {
+                for (int signal : burst.signals) {
+                    ::kill(pid, signal);
+                    if (burst.alsoToGroup) {
+                        ::kill(-pid, signal);
+                    }
+                }
+            } else {
+                ::kill(pid, SIGKILL);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ToolResult result;
+            CollectToolOutput(folder.Path(), result);
+            ASSERT_TRUE(rendering) << "no partial file appeared: " << result.err;
+            ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+            EXPECT_NE(std::find(burst.signals.begin(), burst.signals.end(), WTERMSIG(status)),
+                      burst.signals.end())
+                << "ended by " << strsignal(WTERMSIG(status));
+            for (const std::string& name : partialFiles()) {
+                ADD_FAILURE() << "left behind: " << name;
+                ::unlink((folder / name).c_str()); // so that the next attempt waits for its own
+            }
+            EXPECT_EQ(ReadText(folder / "out.wav"), "earlier render");
+        }
     }
 }
 
