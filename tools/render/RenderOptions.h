@@ -24,7 +24,6 @@ struct RenderOptions {
     bool use64Bit = false;
     bool bypass = false;
     std::optional<double> tailSeconds; // not given: until the output is silent
-
     std::string saveStatePath;
     std::string loadStatePath;
     std::string presetPath;
