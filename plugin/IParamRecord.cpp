@@ -1,5 +1,6 @@
 #include "plugin/IParamRecord.h"
 
+#include "plugin/DecimalText.h"
 #include "plugin/SafeConvert.h"
 
 #include <cmath>
@@ -112,7 +113,7 @@ void IParamRecord::FormatValue(double plain, char* out) const {
     }
     const double x = mNegateDisplay ? -plain : plain;
     if (mPrecision > 0) {
-        std::snprintf(out, kParamTextSize, "%.*f", mPrecision, x);
+        FormatDecimals(x, mPrecision, out, kParamTextSize);
     } else {
         std::snprintf(out, kParamTextSize, "%d", TruncToInt(x));
     }

@@ -54,9 +54,10 @@ TestDisplay& Screen() {
 // the pointer resting at hover (layout pixels) when given.
 ScreenPicture ReferencePicture(const std::vector<double>& normalized, double scale = 1.0,
                                const Point* hover = nullptr) {
+    IManualEditorClock clock; // outlives the editor, which the plug-in deletes
     RecordingPlug plug;
     auto* editor = new IGraphicsOffscreen(&plug, kEditorWidth, kEditorHeight, 25);
-    BuildTidewellEditor(*editor, plug);
+    BuildTidewellEditor(*editor, plug, &clock);
     plug.AttachEditor(editor);
     editor->SetContentScale(scale);
     for (size_t i = 0; i < normalized.size(); ++i) {
@@ -66,9 +67,8 @@ ScreenPicture ReferencePicture(const std::vector<double>& normalized, double sca
     editor->Tick();
     if (hover != nullptr) {
         editor->OnMouseOver(editor->ToDevice(hover->x), editor->ToDevice(hover->y), IMouseState());
-        for (int tick = 0; tick < 100 && !editor->ValueReadout()->IsShown(); ++tick) {
-            editor->Tick();
-        }
+        clock.Advance(IValueReadout::kHoverDelayMs);
+        editor->Tick();
     }
     ScreenPicture picture;
     picture.width = editor->DeviceWidth();
