@@ -133,6 +133,14 @@ double IParamRecord::PlainFromNormalized(double normalized) const {
     return std::pow(normalized, mCurve) * (mMax - mMin) + mMin;
 }
 
+double IParamRecord::NormalizedAsShown(double normalized) const {
+    return ToNormalized(RoundToDecimals(PlainFromNormalized(normalized), mPrecision));
+}
+
+double IParamRecord::ShownStep() const {
+    return RoundToDecimals(std::pow(10.0, -mPrecision), mPrecision);
+}
+
 void IParamRecord::SetFromNormalized(double normalized) {
     double v = PlainFromNormalized(normalized);
     if (mType != kParamDouble) {

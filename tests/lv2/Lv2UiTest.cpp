@@ -221,7 +221,7 @@ TEST_F(Lv2Ui, FollowsThePortsAndADragWritesTheControlPort) {
     EXPECT_TRUE(session->writes.empty()) << "the host's values are not sent back";
 
     DragMix();
-    const float expected = static_cast<float>(30.0 + 100.0 * 20.0 / 256.0);
+    const float expected = 37.81f; // 30 + 100 x 20 / 256 (37.8125), as the readout shows it
     ASSERT_TRUE(session->IdleUntil(
         [&] { return !session->writes.empty() && session->writes.back().second == expected; }));
     for (const auto& [port, value] : session->writes) {

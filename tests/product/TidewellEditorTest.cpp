@@ -109,10 +109,10 @@ TEST_F(TidewellEditorTest, AKnobDragReachesTheEffect) {
     editor->OnMouseDown(520, 50, left);
     editor->OnMouseDrag(520, 26, left);
     editor->OnMouseUp(520, 26, left);
-    const double moved = 0.3 + 24.0 / 256.0;
+    const double moved = plug.GetParam(0)->ToNormalized(39.38); // 0.3 + 24 / 256, as shown
     EXPECT_EQ(plug.events, (std::vector<PlugEvent>{Begin(0), Send(0, moved), End(0)}));
     EXPECT_EQ(plug.updated, std::vector<int>{0});
-    EXPECT_NEAR(plug.GetParam(0)->Value(), 100.0 * moved, 1e-9);
+    EXPECT_NEAR(plug.GetParam(0)->Value(), 39.38, 1e-9);
     ASSERT_TRUE(editor->Tick());
     EXPECT_EQ(editor->Screen()->Pixel(532, 52), FramePixel(FrameForValue(moved, 101) - 1));
 }
