@@ -140,6 +140,11 @@ public:
     // The system's scale, which a window host reads when its window opens; taken, limited to
     // kMinScale..kMaxScale, only while the host has given none.
     void SetSystemScale(double factor);
+    void SetToolkitScale(int scale) override { mToolkitScale = scale; }
+    int ToolkitScale() const { return mToolkitScale; }
+    void SetGestureListener(IEditorGestureListener* listener) override {
+        mGestureListener = listener;
+    }
     // Window pixels of a layout length, position or rectangle (edges rounded, so that
     // neighbouring rectangles stay neighbours).
     int ToDevice(int layout) const;
@@ -243,6 +248,8 @@ private:
 
     double mScale = 1.0;
     bool mScaleFromHost = false;
+    int mToolkitScale = 0;
+    IEditorGestureListener* mGestureListener = nullptr;
     IScaledImages mScaledImages;
     IValueReadout* mReadout = nullptr;
 

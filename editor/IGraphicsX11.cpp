@@ -1,6 +1,7 @@
 #include "editor/IGraphicsX11.h"
 
 #include "editor/PngResourceLoader.h"
+#include "plugin/DisplayScale.h"
 
 #include <xcb/shm.h>
 
@@ -20,8 +21,6 @@ namespace {
 // The standard atom that holds the display's resource database text.
 constexpr xcb_atom_t kResourceManagerAtom = 23;
 constexpr int kDoubleClickDefaultMs = 400;
-// The resolution the layout's own pixels are drawn for; Xft.dpi above it scales the editor.
-constexpr double kBaseDpi = 96.0;
 
 constexpr uint32_t kEventMask =
     XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
@@ -313,14 +312,13 @@ void IGraphicsX11::ReadResourceDatabase(uint32_t root) {
         xcb_get_property(mConnection, 0, root, kResourceManagerAtom, XCB_ATOM_STRING, 0, 16384),
         nullptr);
     if (reply == nullptr) {
-        SetSystemScale(1.0);
+        SetSystemScale(ChooseDisplayScale(0.0, 0.0, ToolkitScale()));
         return;
     }
     const std::string text(static_cast<const char*>(xcb_get_property_value(reply)),
                            static_cast<size_t>(xcb_get_property_value_length(reply)));
     std::free(reply);
-    const double dpi = ResourceNumber(text, "Xft.dpi");
-    SetSystemScale(dpi > 0.0 ? dpi / kBaseDpi : 1.0);
+    SetSystemScale(ChooseDisplayScale(0.0, ResourceNumber(text, "Xft.dpi"), ToolkitScale()));
     static const char kKey[] = "multiClickTime:";
     const size_t at = text.find(kKey);
     if (at != std::string::npos) {

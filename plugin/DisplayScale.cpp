@@ -1,0 +1,28 @@
+#include "plugin/DisplayScale.h"
+
+namespace tidewell {
+
+namespace {
+
+constexpr int kMaxToolkitScale = 4;
+
+} // namespace
+
+double ChooseDisplayScale(double hostFactor, double xftDpi, int toolkitScale) {
+    if (hostFactor > 0.0) {
+        return hostFactor;
+    }
+    if (xftDpi > 0.0 && xftDpi != kBaseDpi) {
+        return xftDpi / kBaseDpi;
+    }
+    return toolkitScale >= 1 ? toolkitScale : 1.0;
+}
+
+int ToolkitScaleFromText(const char* text) {
+    if (text == nullptr || text[0] < '1' || text[0] > '0' + kMaxToolkitScale || text[1] != '\0') {
+        return 0;
+    }
+    return text[0] - '0';
+}
+
+} // namespace tidewell
