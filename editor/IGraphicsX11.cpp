@@ -201,6 +201,8 @@ bool IGraphicsX11::CreateWindow(uint32_t parentId) {
                             xembedInfoAtom, 32, 2, xembedInfo);
     }
 
+    WriteSizeHints();
+
     mMaxRequestBytes = static_cast<size_t>(xcb_get_maximum_request_length(mConnection)) * 4;
     mScratch.assign(static_cast<size_t>(mFormat.RowBytes(DeviceWidth())) * DeviceHeight(), 0);
     SetUpSharedMemory();
@@ -481,6 +483,7 @@ void IGraphicsX11::OnScaleChanged() {
                              static_cast<uint32_t>(DeviceHeight())};
     xcb_configure_window(mConnection, mWindow, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                          size);
+    WriteSizeHints();
     // The shared picture and the scratch rows have the window's size.
     ReleaseSharedMemory();
     mScratch.assign(static_cast<size_t>(mFormat.RowBytes(DeviceWidth())) * DeviceHeight(), 0);
@@ -490,6 +493,30 @@ void IGraphicsX11::OnScaleChanged() {
         mBackground = 0;
         UseBackgroundPicture();
     }
+    xcb_flush(mConnection);
+}
+
+void IGraphicsX11::WriteSizeHints() {
+    // WM_SIZE_HINTS: flags, x, y, width, height, minimum, maximum, increments, aspects, base
+    // size, gravity; only the base size is given.
+    constexpr uint32_t kBaseSizeFlag = 1u << 8;
+    uint32_t hints[18] = {};
+    hints[0] = kBaseSizeFlag;
+    hints[15] = static_cast<uint32_t>(DeviceWidth() / HostPixel());
+    hints[16] = static_cast<uint32_t>(DeviceHeight() / HostPixel());
+    xcb_change_property(mConnection, XCB_PROP_MODE_REPLACE, mWindow, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+}
+
+void IGraphicsX11::KeepSize(const xcb_configure_notify_event_t& e) {
+    if (e.window != mWindow || HostPixel() == 1 ||
+        (e.width == DeviceWidth() && e.height == DeviceHeight())) {
+        return;
+    }
+    const uint32_t size[] = {static_cast<uint32_t>(DeviceWidth()),
+                             static_cast<uint32_t>(DeviceHeight())};
+    xcb_configure_window(mConnection, mWindow, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         size);
     xcb_flush(mConnection);
 }
 

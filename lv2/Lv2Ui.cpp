@@ -189,7 +189,8 @@ void Lv2Ui::FollowEditorSize() {
     mWidth = width;
     mHeight = height;
     if (mResize != nullptr && mResize->ui_resize != nullptr) {
-        mResize->ui_resize(mResize->handle, width, height);
+        const int pixel = mEditor->HostPixel();
+        mResize->ui_resize(mResize->handle, width / pixel, height / pixel);
     }
 }
 

@@ -8,14 +8,17 @@ constexpr int kMaxToolkitScale = 4;
 
 } // namespace
 
-double ChooseDisplayScale(double hostFactor, double xftDpi, int toolkitScale) {
+DisplayScaleChoice ChooseDisplayScale(double hostFactor, double xftDpi, int toolkitScale) {
     if (hostFactor > 0.0) {
-        return hostFactor;
+        return {hostFactor, 1};
     }
     if (xftDpi > 0.0 && xftDpi != kBaseDpi) {
-        return xftDpi / kBaseDpi;
+        return {xftDpi / kBaseDpi, 1};
     }
-    return toolkitScale >= 1 ? toolkitScale : 1.0;
+    if (toolkitScale >= 1) {
+        return {static_cast<double>(toolkitScale), toolkitScale};
+    }
+    return {1.0, 1};
 }
 
 int ToolkitScaleFromText(const char* text) {

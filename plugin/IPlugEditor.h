@@ -43,6 +43,10 @@ public:
     // applications (GDK_SCALE; 0: none), taken where the display's Xft.dpi says 96 or nothing
     // and the host gave no factor.
     virtual void SetToolkitScale(int /*scale*/) {}
+    // UI thread. What the host's sizes are measured in, in window pixels: the toolkit scale
+    // when it decided the editor's scale (such a host multiplies the sizes it is told by it),
+    // else 1. EditorWidth and EditorHeight divide by it exactly.
+    virtual int HostPixel() const { return 1; }
     // UI thread. The listener (borrowed; null: none) of the user's edits.
     virtual void SetGestureListener(IEditorGestureListener* /*listener*/) {}
     // UI thread. The host's event loop for the window's timer and display events, borrowed

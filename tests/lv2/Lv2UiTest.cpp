@@ -23,6 +23,9 @@
 #include <utility>
 #include <vector>
 
+// Last: its macros (None, Bool, Status) would reach the headers above.
+#include <X11/Xutil.h>
+
 namespace tidewell {
 
 namespace {
@@ -320,19 +323,21 @@ TEST_F(Lv2Ui, TheHostCanSetTheScaleFactorWhileTheUiIsOpen) {
     EXPECT_EQ(session->sizes.size(), 2u) << "refused values change nothing";
 }
 
-// Xvfb's display has no Xft.dpi: a host that passes no factor leaves GDK_SCALE to decide.
+// Xvfb's display has no Xft.dpi: a host that passes no factor leaves GDK_SCALE to decide. A GTK
+// host multiplies the sizes it is told by GDK_SCALE, so the resize request is in its pixels.
 TEST_F(Lv2Ui, GdkScaleSizesTheEditorWhenTheHostGivesNoFactor) {
     session.reset();
     const struct {
         const char* gdkScale;
         float hostScale;
-        int width, height;
+        int width, height;               // the window
+        int requestWidth, requestHeight; // the resize request
     } cases[] = {
-        {"2", 0.0f, 2 * kEditorWidth, 2 * kEditorHeight},
-        {"3", 0.0f, 3 * kEditorWidth, 3 * kEditorHeight},
-        {"2", 1.5f, 998, 210},                      // the host's factor comes first
-        {"1.5", 0.0f, kEditorWidth, kEditorHeight}, // not a whole number: no scale
-        {"9", 0.0f, kEditorWidth, kEditorHeight},   // beyond the editor's scales
+        {"2", 0.0f, 2 * kEditorWidth, 2 * kEditorHeight, kEditorWidth, kEditorHeight},
+        {"3", 0.0f, 3 * kEditorWidth, 3 * kEditorHeight, kEditorWidth, kEditorHeight},
+        {"2", 1.5f, 998, 210, 998, 210}, // the host's factor comes first, in its own pixels
+        {"1.5", 0.0f, kEditorWidth, kEditorHeight, kEditorWidth, kEditorHeight}, // not whole
+        {"9", 0.0f, kEditorWidth, kEditorHeight, kEditorWidth, kEditorHeight},   // beyond 4
     };
     for (const auto& c : cases) {
         setenv("GDK_SCALE", c.gdkScale, 1);
@@ -340,8 +345,38 @@ TEST_F(Lv2Ui, GdkScaleSizesTheEditorWhenTheHostGivesNoFactor) {
         unsetenv("GDK_SCALE");
         ASSERT_TRUE(scaled.IsOpen());
         ASSERT_FALSE(scaled.sizes.empty());
-        EXPECT_EQ(scaled.sizes.back(), std::make_pair(c.width, c.height)) << c.gdkScale;
+        EXPECT_EQ(scaled.sizes.back(), std::make_pair(c.requestWidth, c.requestHeight))
+            << c.gdkScale;
+        int x = -1, y = -1, width = 0, height = 0;
+        ASSERT_TRUE(
+            Screen().Geometry(reinterpret_cast<XWindow>(scaled.widget), x, y, width, height));
+        EXPECT_EQ(std::make_pair(width, height), std::make_pair(c.width, c.height)) << c.gdkScale;
     }
+}
+
+// suil's GTK 3 embedding reads the base size from the window's WM_NORMAL_HINTS and resizes the
+// window to its allocation, both in GTK's pixels; at GDK_SCALE 2 those are twice the window's.
+TEST_F(Lv2Ui, AtGdkScaleTheWindowNamesItsSizeInTheHostsPixelsAndKeepsItsOwn) {
+    session.reset();
+    setenv("GDK_SCALE", "2", 1);
+    UiSession scaled(world, top, TIDEWELL_TEST_LV2_URI);
+    unsetenv("GDK_SCALE");
+    ASSERT_TRUE(scaled.IsOpen());
+    const auto window = reinterpret_cast<XWindow>(scaled.widget);
+    XSizeHints hints = {};
+    long supplied = 0;
+    ASSERT_NE(XGetWMNormalHints(Screen().Get(), window, &hints, &supplied), 0);
+    EXPECT_NE(hints.flags & PBaseSize, 0);
+    EXPECT_EQ(std::make_pair(hints.base_width, hints.base_height),
+              std::make_pair(kEditorWidth, kEditorHeight));
+
+    XResizeWindow(Screen().Get(), window, kEditorWidth, kEditorHeight); // as the embedding does
+    XSync(Screen().Get(), False);
+    int x = -1, y = -1, width = 0, height = 0;
+    EXPECT_TRUE(scaled.IdleUntil([&] {
+        return Screen().Geometry(window, x, y, width, height) && width == 2 * kEditorWidth;
+    }));
+    EXPECT_EQ(height, 2 * kEditorHeight);
 }
 
 } // namespace
