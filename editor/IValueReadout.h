@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/IBitmapInfo.h"
-#include "editor/IEditorClock.h"
+#include "plugin/IEditorClock.h"
 #include "editor/IGraphicsTypes.h"
 
 namespace tidewell {

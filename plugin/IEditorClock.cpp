@@ -1,4 +1,4 @@
-#include "editor/IEditorClock.h"
+#include "plugin/IEditorClock.h"
 
 #include <chrono>
 
