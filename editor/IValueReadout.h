@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editor/IBitmapInfo.h"
-#include "plugin/IEditorClock.h"
 #include "editor/IGraphicsTypes.h"
+#include "plugin/IEditorClock.h"
 
 namespace tidewell {
 

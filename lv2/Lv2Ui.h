@@ -50,7 +50,7 @@ public:
     uint32_t GetOptions(LV2_Options_Option* options) const;
     uint32_t SetOptions(const LV2_Options_Option* options);
 
-    // UI thread, from inside the editor's event handling in an idle call.
+    // UI thread, from inside the editor's event handling in an idle call; no lock.
     void OnEditorGestureBegan(int paramIndex) override;
     void OnEditorGestureEnded(int paramIndex) override;
 
