@@ -27,7 +27,7 @@ void RunLine(benchmark::State& state) {
     }
     auto line = std::make_unique<TunedDelayLine>();
     line->Prepare(48000.0, comb);
-    line->feedback = 0.98;
+    line->SetFeedback(0.98);
     line->SetOctave(2);
     std::vector<double> x(48000), out(kPass);
     std::uint32_t seed = 1;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/TidewellProcessor.h"
+#include "engine/TunedDelayLineView.h"
 
 using tidewell::TidewellProcessor;
 
@@ -110,8 +111,9 @@ void MistunedTime(int pitchRow, int pitchInFirstBlock) {
             bool off = false;
             for (int k = 0; k < tidewell::ResonatorNetwork::kLineCount; ++k) {
                 const tidewell::TunedDelayLine& line = network.bank1[k];
-                const int recorded = line.DelayFor(line.Octave(), network.RecordedNote(k));
-                off = off || (!line.Fading() && line.Delay(line.Current()) != recorded);
+                const int recorded = Inspect(line).DelayFor(line.Octave(), network.RecordedNote(k));
+                off = off ||
+                      (!line.Fading() && Inspect(line).Delay(Inspect(line).Current()) != recorded);
             }
             seconds[ch] += off ? kBlock / rate : 0.0;
         }
@@ -218,8 +220,8 @@ int main(int argc, char** argv) {
                 line.SetOctave(0);
             }
             line.Process(0.0);
-            lowest = std::min({lowest, line.FadeInGain(), line.FadeOutGain()});
-            highest = std::max({highest, line.FadeInGain(), line.FadeOutGain()});
+            lowest = std::min({lowest, Inspect(line).FadeInGain(), Inspect(line).FadeOutGain()});
+            highest = std::max({highest, Inspect(line).FadeInGain(), Inspect(line).FadeOutGain()});
         }
         std::printf("fade gains across a 4 -> 0 row change mid-fade: %.4g .. %.4g\n", lowest,
                     highest);

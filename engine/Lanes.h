@@ -31,7 +31,15 @@ inline Lanes Splat(double x) {
 }
 
 // Neighbouring doubles read and written at any address (a single unaligned move); the
-// overload is chosen by the vector's type.
+// overload is chosen by the vector's type, a double being a vector of one.
+inline void LoadAt(const double* p, double& v) {
+    v = *p;
+}
+
+inline void StoreAt(double* p, double v) {
+    *p = v;
+}
+
 inline void LoadAt(const double* p, Lanes& v) {
 #if defined(__SSE2__)
     v = _mm_loadu_pd(p);

@@ -20,9 +20,9 @@ ResonatorNetwork::ResonatorNetwork() {
         pending[k] = false;
         notes[k] = k;
         bank1[k].SetOctave(initialOctave);
-        bank1[k].feedback = 0.98;
+        bank1[k].SetFeedback(0.98);
         bank2[k].SetOctave(0);
-        bank2[k].feedback = 0.98;
+        bank2[k].SetFeedback(0.98);
     }
     timeMode = 0;
     bank2Gain = 1.0;

@@ -109,7 +109,7 @@ double TidewellProcessor::CombFeedback() const {
 void TidewellProcessor::ApplyReverbDepth() {
     for (ResonatorNetwork& network : networks) {
         for (TunedDelayLine& line : network.bank1) {
-            line.feedback = CombFeedback();
+            line.SetFeedback(CombFeedback());
         }
     }
 }

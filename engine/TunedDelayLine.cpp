@@ -56,10 +56,24 @@ inline void CopySamples(double* to, const double* from, int n) {
     }
 }
 
-// One comb stretch: v = r * gain + x, stored in the buffer and (copy) the output. A pair reads
-// two samples before it stores them, which needs a delay of two or more (pairs); each pair's
-// loads come after the previous pair's stores. The wide loops take four samples to a register
-// where the delay is four or more.
+// One comb step on the Value's neighbouring samples at i: stored in the buffer and (copy) the
+// output.
+template <typename Value, bool copy>
+inline void CombGroup(const double* r, double* w, const double* x, double* out, int i,
+                      double gain) {
+    Value heard, input, v;
+    LoadAt(r + i, heard);
+    LoadAt(x + i, input);
+    CombStepInto(heard, gain, input, v);
+    StoreAt(w + i, v);
+    if (copy) {
+        StoreAt(out + i, v);
+    }
+}
+
+// One comb stretch. A pair reads two samples before it stores them, which needs a delay of two
+// or more (pairs); each pair's loads come after the previous pair's stores. The wide loops take
+// four samples to a register where the delay is four or more.
 template <bool wide, bool copy>
 inline void CombStretch(const double* r, double* w, const double* x, double* out, int n,
                         double gain, int delay) {
@@ -69,51 +83,38 @@ inline void CombStretch(const double* r, double* w, const double* x, double* out
         // Single samples up to a 32-byte boundary of the buffer, so that every four-sample
         // store lies within one cache line.
         for (; i < n && (reinterpret_cast<std::uintptr_t>(w + i) & 31) != 0; ++i) {
-            const double v = r[i] * gain + x[i];
-            w[i] = v;
-            if (copy) {
-                out[i] = v;
-            }
+            CombGroup<double, copy>(r, w, x, out, i, gain);
         }
         for (; i + 4 <= n; i += 4) {
-            Quad read, in;
-            LoadAt(r + i, read);
-            LoadAt(x + i, in);
-            const Quad v = read * gain + in;
-            StoreAt(w + i, v);
-            if (copy) {
-                StoreAt(out + i, v);
-            }
+            CombGroup<Quad, copy>(r, w, x, out, i, gain);
         }
     }
-    auto pair = [&](int i) {
-        Lanes read, in;
-        LoadAt(r + i, read);
-        LoadAt(x + i, in);
-        const Lanes v = read * gain + in;
-        StoreAt(w + i, v);
-        if (copy) {
-            StoreAt(out + i, v);
-        }
-    };
     if (pairs) {
         for (; i + 8 <= n; i += 8) {
-            pair(i);
-            pair(i + 2);
-            pair(i + 4);
-            pair(i + 6);
+            CombGroup<Lanes, copy>(r, w, x, out, i, gain);
+            CombGroup<Lanes, copy>(r, w, x, out, i + 2, gain);
+            CombGroup<Lanes, copy>(r, w, x, out, i + 4, gain);
+            CombGroup<Lanes, copy>(r, w, x, out, i + 6, gain);
         }
         for (; i + 2 <= n; i += 2) {
-            pair(i);
+            CombGroup<Lanes, copy>(r, w, x, out, i, gain);
         }
     }
     for (; i < n; ++i) {
-        const double v = r[i] * gain + x[i];
-        w[i] = v;
-        if (copy) {
-            out[i] = v;
-        }
+        CombGroup<double, copy>(r, w, x, out, i, gain);
     }
+}
+
+// Calls f with three flags as compile-time constants (std::true_type or std::false_type).
+template <typename F>
+inline void WithConstants(bool a, bool b, bool c, F&& f) {
+    auto third = [&](auto first, auto second) {
+        c ? f(first, second, std::true_type{}) : f(first, second, std::false_type{});
+    };
+    auto second = [&](auto first) {
+        b ? third(first, std::true_type{}) : third(first, std::false_type{});
+    };
+    a ? second(std::true_type{}) : second(std::false_type{});
 }
 
 } // namespace
@@ -278,8 +279,9 @@ void TunedDelayLine::FadeStretch(const double* x, double* out, int n, double* w[
     // scalar sequence of gains.
     Lanes inGains = {fadeInGain, fadeIn ? fadeInGain + inStep : fadeInGain};
     Lanes outGains = {fadeOutGain, fadeOut ? fadeOutGain - outStep : fadeOutGain};
-    // One group of samples in the lanes of a vector V (a pair, or four in the wide copy), with
-    // its gains; a plain delay stores its inputs before it reads, as sample by sample.
+    // One group of samples in the lanes of a vector V (one sample, a pair, or four in the wide
+    // copy), with its gains; a plain delay stores its inputs before it reads, as sample by
+    // sample.
     auto group = [&](int i, auto& inLanes, auto& outLanes) {
         typedef typename std::decay<decltype(inLanes)>::type V;
         constexpr int width = sizeof(V) / sizeof(double);
@@ -288,8 +290,8 @@ void TunedDelayLine::FadeStretch(const double* x, double* out, int n, double* w[
         if (comb) {
             LoadAt(rc + i, heard);
             LoadAt(ro + i, faded);
-            heard = heard * gain + in;
-            faded = faded * gain + in;
+            CombStepInto(heard, gain, in, heard);
+            CombStepInto(faded, gain, in, faded);
             StoreAt(wc + i, heard);
             StoreAt(wo + i, faded);
         } else {
@@ -335,29 +337,14 @@ void TunedDelayLine::FadeStretch(const double* x, double* out, int n, double* w[
             i += 2;
         }
     }
+    // The last samples one at a time, with lane 0's gains.
+    double inGain = inGains[0];
+    double outGain = outGains[0];
     for (; i < n; ++i) {
-        double heard, faded;
-        if (comb) {
-            heard = rc[i] * gain + x[i];
-            faded = ro[i] * gain + x[i];
-            wc[i] = heard;
-            wo[i] = faded;
-        } else {
-            wc[i] = x[i];
-            wo[i] = x[i];
-            heard = rc[i];
-            faded = ro[i];
-        }
-        out[i] = inGains[0] * heard + outGains[0] * faded;
-        if (fadeOut) {
-            outGains = outGains - outStep;
-        }
-        if (fadeIn) {
-            inGains = inGains + inStep;
-        }
+        group(i, inGain, outGain);
     }
-    fadeInGain = inGains[0];
-    fadeOutGain = outGains[0];
+    fadeInGain = inGain;
+    fadeOutGain = outGain;
     // The last sample's values, as stored (a comb) or read (a plain delay).
     taps[current] = comb ? wc[n - 1] : rc[n - 1];
     taps[other] = comb ? wo[n - 1] : ro[n - 1];
@@ -401,23 +388,10 @@ int TunedDelayLine::RunFading(const double* x, double* out, int count) {
         const bool pairs = !feedbackMode || (delays[0] >= 2 && delays[1] >= 2);
         // Fours, in the wide copy: a comb's need both delays of four or more.
         const bool fours = !feedbackMode || (delays[0] >= 4 && delays[1] >= 4);
-        if (feedbackMode) {
-            if (fadeOut) {
-                fadeIn ? FadeStretch<wide, true, true, true>(in, o, n, w, r, pairs, fours)
-                       : FadeStretch<wide, true, true, false>(in, o, n, w, r, pairs, fours);
-            } else {
-                fadeIn ? FadeStretch<wide, true, false, true>(in, o, n, w, r, pairs, fours)
-                       : FadeStretch<wide, true, false, false>(in, o, n, w, r, pairs, fours);
-            }
-        } else {
-            if (fadeOut) {
-                fadeIn ? FadeStretch<wide, false, true, true>(in, o, n, w, r, pairs, fours)
-                       : FadeStretch<wide, false, true, false>(in, o, n, w, r, pairs, fours);
-            } else {
-                fadeIn ? FadeStretch<wide, false, false, true>(in, o, n, w, r, pairs, fours)
-                       : FadeStretch<wide, false, false, false>(in, o, n, w, r, pairs, fours);
-            }
-        }
+        WithConstants(feedbackMode, fadeOut, fadeIn, [&](auto comb, auto out, auto inward) {
+            FadeStretch<wide, decltype(comb)::value, decltype(out)::value, decltype(inward)::value>(
+                in, o, n, w, r, pairs, fours);
+        });
         for (int b = 0; b < 2; ++b) {
             const int write = writes[b] + n;
             buffers[b].writePosition = write < kBufferLength ? write : 0;

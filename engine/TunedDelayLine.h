@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/CombStep.h"
+
 namespace tidewell {
 
 // A delay line tuned to the period of a note, with two buffers so that a retune crossfades.
@@ -42,34 +44,21 @@ public:
     // Sets the base rate and mode, retunes both buffers at once (no crossfade).
     void Prepare(double rate, bool isFeedbackComb);
 
-    // Delay in samples of a tuning at this line's sample rate.
-    int DelayFor(int row, int pitchClass) const;
-    static double NoteFrequency(int row, int pitchClass);
-
-    double feedback = 0.0;
-
     int Octave() const { return octave; }
     int Note() const { return note; }
     // The pitch class the line goes to when its running crossfade ends.
     int RecordedNote() const { return recordedNote; }
-    int Current() const { return current; }
-    int Delay(int buffer) const { return delays[buffer]; }
     bool Fading() const { return fading; }
-    int FadeCount() const { return fadeCount; }
-    int FadeLength() const { return fadeLength; }
-    double FadeInGain() const { return fadeInGain; }
-    double FadeOutGain() const { return fadeOutGain; }
-    double SampleRate() const { return sampleRate; }
-    bool FeedbackMode() const { return feedbackMode; }
-    double Output() const { return output; }
-    // Last value read from a buffer during a fade.
-    double Tap(int buffer) const { return taps[buffer]; }
-    int WritePosition(int buffer) const { return buffers[buffer].writePosition; }
-    double BufferSample(int buffer, int position) const {
-        return buffers[buffer].samples[position];
-    }
+    // The comb feedback (a plain delay has none).
+    void SetFeedback(double gain) { feedback = gain; }
+    double Feedback() const { return feedback; }
+
+    static double NoteFrequency(int row, int pitchClass);
 
 private:
+    // Tests and figures read the line's inner state through it.
+    friend class TunedDelayLineView;
+
     struct Buffer {
         alignas(32) double samples[kBufferLength]; // for the wide runs' aligned stores
         int writePosition;
@@ -83,7 +72,8 @@ private:
         buffer.writePosition = next;
         if (feedbackMode) {
             const int read = Wrap(write - delays[index]);
-            const double v = buffer.samples[read] * feedback + x;
+            double v;
+            CombStepInto(buffer.samples[read], feedback, x, v);
             buffer.samples[write] = v;
             return v;
         }
@@ -91,6 +81,8 @@ private:
         return buffer.samples[Wrap(next - delays[index])];
     }
     static int Wrap(int position) { return position < 0 ? position + kBufferLength : position; }
+    // Delay in samples of a tuning at this line's sample rate.
+    int DelayFor(int row, int pitchClass) const;
     double ProcessFading(double x);
     void RunSteady(const double* x, double* out, int count);
     // Runs the crossfade over at most count samples; returns how many it took (fewer when the
@@ -117,6 +109,7 @@ private:
     void UpdateFadeParameters();
 
     bool feedbackMode = true;
+    double feedback = 0.0;
     double sampleRate = 48000.0;
     Buffer buffers[2];
     int octave = 2;

@@ -1,4 +1,5 @@
 #include "engine/ResonatorNetwork.h"
+#include "engine/TunedDelayLineView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,8 +51,8 @@ TEST(ResonatorNetwork, AllLinesStartOnCWhileTheRecordsSayCToDSharp) {
         EXPECT_EQ(network.bank1[k].Note(), 0);
         EXPECT_EQ(network.bank2[k].Note(), 0);
         EXPECT_EQ(network.RecordedNote(k), k);
-        EXPECT_TRUE(network.bank2[k].FeedbackMode() == false);
-        EXPECT_EQ(network.bank1[k].Delay(0), 366);
+        EXPECT_TRUE(Inspect(network.bank2[k]).FeedbackMode() == false);
+        EXPECT_EQ(Inspect(network.bank1[k]).Delay(0), 366);
     }
 }
 
@@ -107,7 +108,7 @@ TEST(ResonatorNetwork, RetuneDuringAFadeLandsWhenTheFadeEnds) {
         EXPECT_EQ(network.RecordedNote(k), 6);
         EXPECT_EQ(network.bank1[k].Note(), 0);
     }
-    for (int n = 0; n < network.bank1[0].FadeLength(); ++n) {
+    for (int n = 0; n < Inspect(network.bank1[0]).FadeLength(); ++n) {
         for (TunedDelayLine& line : network.bank1) {
             line.Process(0.0);
         }
@@ -168,16 +169,16 @@ TEST(ResonatorNetwork, TimeModesSetSecondBankRowsAndGain) {
             }
         }
     }
-    EXPECT_EQ(SettledNetwork()->bank2[0].FadeLength(), 22400);
+    EXPECT_EQ(Inspect(SettledNetwork()->bank2[0]).FadeLength(), 22400);
 }
 
 TEST(ResonatorNetwork, SecondBankLinesStillFadingKeepTheirDelaysOnAModeChange) {
     ResonatorNetwork network; // bank 2 never ran, so its construction fades are pending
     network.SetSampleRate(48000.0);
-    const int before = network.bank2[0].Delay(network.bank2[0].Current());
+    const int before = Inspect(network.bank2[0]).Delay(Inspect(network.bank2[0]).Current());
     network.SetTimeMode(2);
     EXPECT_EQ(network.bank2[0].Octave(), 5);
-    EXPECT_EQ(network.bank2[0].Delay(network.bank2[0].Current()), before);
+    EXPECT_EQ(Inspect(network.bank2[0]).Delay(Inspect(network.bank2[0]).Current()), before);
 }
 
 } // namespace

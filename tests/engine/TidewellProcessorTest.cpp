@@ -325,14 +325,14 @@ TEST(TidewellProcessor, DepthPitchAndTimeReachBothNetworks) {
     p->SetReverbTime(2);
     for (int ch = 0; ch < 2; ++ch) {
         for (const TunedDelayLine& line : p->Network(ch).bank1) {
-            EXPECT_EQ(line.feedback, 0.91);
+            EXPECT_EQ(line.Feedback(), 0.91);
             EXPECT_EQ(line.Octave(), 4);
         }
         EXPECT_EQ(p->Network(ch).TimeMode(), 2);
         EXPECT_EQ(p->Network(ch).bank2[0].Octave(), 5);
     }
     p->SetReverbDepth(1.0);
-    EXPECT_EQ(p->Network(1).bank1[3].feedback, 0.9999);
+    EXPECT_EQ(p->Network(1).bank1[3].Feedback(), 0.9999);
 }
 
 TEST(TidewellProcessor, PitchRowsOutsideTheTableAreLimited) {

@@ -1,4 +1,5 @@
 #include "engine/TunedDelayLine.h"
+#include "engine/TunedDelayLineView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +38,7 @@ TEST(TunedDelayLine, DelaysArePeriodsOfNotesInWholeSamples) {
     for (const auto& c : cases) {
         TunedDelayLine line;
         line.Prepare(c.rate, true);
-        EXPECT_EQ(line.DelayFor(c.row, c.pitchClass), c.delay)
+        EXPECT_EQ(Inspect(line).DelayFor(c.row, c.pitchClass), c.delay)
             << c.rate << " row " << c.row << " class " << c.pitchClass;
     }
 }
@@ -58,8 +59,8 @@ TEST(TunedDelayLine, NoDelayLiesCloseEnoughToAWholeSampleForTableRoundingToMatte
 
 TEST(TunedDelayLine, CombRepeatsAnImpulseEveryDelayWithFeedback) {
     auto line = SettledLine(48000.0, true, 4); // row 4, C: 48000 / 523.2512 -> 91 samples
-    line->feedback = 0.5;
-    const int delay = line->Delay(line->Current());
+    line->SetFeedback(0.5);
+    const int delay = Inspect(*line).Delay(Inspect(*line).Current());
     ASSERT_EQ(delay, 91);
     std::vector<double> out;
     for (int n = 0; n < 3 * delay + 1; ++n) {
@@ -73,7 +74,7 @@ TEST(TunedDelayLine, CombRepeatsAnImpulseEveryDelayWithFeedback) {
 
 TEST(TunedDelayLine, PlainDelayReturnsTheInputOfDelayMinusOneSamplesEarlier) {
     auto line = SettledLine(48000.0, false, 4);
-    const int delay = line->Delay(line->Current());
+    const int delay = Inspect(*line).Delay(Inspect(*line).Current());
     std::vector<double> out;
     for (int n = 0; n < delay + 1; ++n) {
         out.push_back(line->Process(n == 0 ? 1.0 : 0.0));
@@ -91,20 +92,22 @@ std::uint64_t Bits(double x) {
 
 // Every member that Run must leave as Process would, compared bit for bit.
 testing::AssertionResult SameState(const TunedDelayLine& a, const TunedDelayLine& b) {
+    const TunedDelayLineView va(a);
+    const TunedDelayLineView vb(b);
     const struct {
         const char* name;
         double a, b;
     } values[] = {
-        {"output", a.Output(), b.Output()},
-        {"fade-in gain", a.FadeInGain(), b.FadeInGain()},
-        {"fade-out gain", a.FadeOutGain(), b.FadeOutGain()},
-        {"tap 0", a.Tap(0), b.Tap(0)},
-        {"tap 1", a.Tap(1), b.Tap(1)},
+        {"output", va.Output(), vb.Output()},
+        {"fade-in gain", va.FadeInGain(), vb.FadeInGain()},
+        {"fade-out gain", va.FadeOutGain(), vb.FadeOutGain()},
+        {"tap 0", va.Tap(0), vb.Tap(0)},
+        {"tap 1", va.Tap(1), vb.Tap(1)},
         {"fading", double(a.Fading()), double(b.Fading())},
-        {"fade count", double(a.FadeCount()), double(b.FadeCount())},
-        {"current", double(a.Current()), double(b.Current())},
-        {"write position 0", double(a.WritePosition(0)), double(b.WritePosition(0))},
-        {"write position 1", double(a.WritePosition(1)), double(b.WritePosition(1))},
+        {"fade count", double(va.FadeCount()), double(vb.FadeCount())},
+        {"current", double(va.Current()), double(vb.Current())},
+        {"write position 0", double(va.WritePosition(0)), double(vb.WritePosition(0))},
+        {"write position 1", double(va.WritePosition(1)), double(vb.WritePosition(1))},
     };
     for (const auto& v : values) {
         if (Bits(v.a) != Bits(v.b)) {
@@ -113,7 +116,7 @@ testing::AssertionResult SameState(const TunedDelayLine& a, const TunedDelayLine
     }
     for (int buffer = 0; buffer < 2; ++buffer) {
         for (int i = 0; i < TunedDelayLine::kBufferLength; ++i) {
-            if (Bits(a.BufferSample(buffer, i)) != Bits(b.BufferSample(buffer, i))) {
+            if (Bits(va.BufferSample(buffer, i)) != Bits(vb.BufferSample(buffer, i))) {
                 return testing::AssertionFailure() << "buffer " << buffer << " sample " << i;
             }
         }
@@ -155,7 +158,7 @@ TEST(TunedDelayLine, RunLeavesOutputsAndEveryMemberAsSampleBySampleProcessingWou
                 auto run = std::make_unique<TunedDelayLine>();
                 for (TunedDelayLine* line : {stepped.get(), run.get()}) {
                     line->Prepare(c.rate, c.comb);
-                    line->feedback = 0.98;
+                    line->SetFeedback(0.98);
                     line->SetOctave(4);
                 }
                 std::vector<double> x(256), expected(256), out(256);
@@ -171,8 +174,9 @@ TEST(TunedDelayLine, RunLeavesOutputsAndEveryMemberAsSampleBySampleProcessingWou
                         stepped->SetOctave(row);
                         run->SetOctave(row);
                     } else if (event < 13) {
-                        stepped->feedback = run->feedback =
-                            0.5 + 0.499 * (signal(random) + 1.0) / 2.0;
+                        const double feedback = 0.5 + 0.499 * (signal(random) + 1.0) / 2.0;
+                        stepped->SetFeedback(feedback);
+                        run->SetFeedback(feedback);
                     }
                     const int count =
                         static_cast<int>(random() % 2 ? random() % 4 : random() % 257);
@@ -215,19 +219,19 @@ TEST(TunedDelayLine, CrossfadeLengthsAndShapesFollowTheRow) {
         int n = 0;
         while (line->Fading()) {
             if (n == scale * 400) {
-                EXPECT_NEAR(line->FadeInGain(), 0.0, 1e-12) << "fade-in still silent";
-                EXPECT_NEAR(line->FadeOutGain(), 2.0 / 3.0, 1e-9);
+                EXPECT_NEAR(Inspect(*line).FadeInGain(), 0.0, 1e-12) << "fade-in still silent";
+                EXPECT_NEAR(Inspect(*line).FadeOutGain(), 2.0 / 3.0, 1e-9);
             }
             if (n == scale * 1200) {
-                EXPECT_NEAR(line->FadeOutGain(), 0.0, 1e-9) << "fade-out complete";
-                EXPECT_NEAR(line->FadeInGain(), 0.8, 1e-9);
+                EXPECT_NEAR(Inspect(*line).FadeOutGain(), 0.0, 1e-9) << "fade-out complete";
+                EXPECT_NEAR(Inspect(*line).FadeInGain(), 0.8, 1e-9);
             }
             line->Process(0.0);
             ++n;
         }
         EXPECT_EQ(n, c.length) << "row " << c.row;
-        EXPECT_EQ(line->FadeInGain(), 1.0);
-        EXPECT_EQ(line->FadeOutGain(), 0.0);
+        EXPECT_EQ(Inspect(*line).FadeInGain(), 1.0);
+        EXPECT_EQ(Inspect(*line).FadeOutGain(), 0.0);
         EXPECT_EQ(line->Note(), 7);
     }
 }
@@ -235,13 +239,13 @@ TEST(TunedDelayLine, CrossfadeLengthsAndShapesFollowTheRow) {
 TEST(TunedDelayLine, ATuningRecordedDuringAFadeLandsWhenTheFadeEnds) {
     auto line = SettledLine(48000.0, true, 2);
     line->RetuneTo(4);
-    const int fadedInDelay = line->Delay(line->Current());
+    const int fadedInDelay = Inspect(*line).Delay(Inspect(*line).Current());
     line->RetuneTo(9);  // recorded: a fade runs
     line->SetOctave(0); // recorded as well
     EXPECT_EQ(line->Note(), 4);
     EXPECT_EQ(line->RecordedNote(), 9);
-    EXPECT_EQ(line->Delay(line->Current()), fadedInDelay);
-    EXPECT_EQ(line->FadeLength(), 5600) << "the running fade keeps its length";
+    EXPECT_EQ(Inspect(*line).Delay(Inspect(*line).Current()), fadedInDelay);
+    EXPECT_EQ(Inspect(*line).FadeLength(), 5600) << "the running fade keeps its length";
     int n = 0;
     for (; n < 5600; ++n) {
         line->Process(0.0);
@@ -249,12 +253,12 @@ TEST(TunedDelayLine, ATuningRecordedDuringAFadeLandsWhenTheFadeEnds) {
     // The next sample is the first of a crossfade to the recorded tuning.
     ASSERT_TRUE(line->Fading());
     EXPECT_EQ(line->Note(), 9);
-    EXPECT_EQ(line->Delay(line->Current()), line->DelayFor(0, 9));
-    EXPECT_EQ(line->Delay(1 - line->Current()), fadedInDelay);
-    EXPECT_EQ(line->FadeCount(), 0);
-    EXPECT_EQ(line->FadeInGain(), 0.0);
-    EXPECT_EQ(line->FadeOutGain(), 1.0);
-    EXPECT_EQ(line->FadeLength(), 22400);
+    EXPECT_EQ(Inspect(*line).Delay(Inspect(*line).Current()), Inspect(*line).DelayFor(0, 9));
+    EXPECT_EQ(Inspect(*line).Delay(1 - Inspect(*line).Current()), fadedInDelay);
+    EXPECT_EQ(Inspect(*line).FadeCount(), 0);
+    EXPECT_EQ(Inspect(*line).FadeInGain(), 0.0);
+    EXPECT_EQ(Inspect(*line).FadeOutGain(), 1.0);
+    EXPECT_EQ(Inspect(*line).FadeLength(), 22400);
     while (line->Fading()) {
         line->Process(0.0);
     }
@@ -273,14 +277,17 @@ TEST(TunedDelayLine, FadeGainsStayWithinZeroAndOneWhenTheRowChangesMidFade) {
                 if (n == at) {
                     line->SetOctave(rows[1]);
                 }
-                lowest = std::min({lowest, line->FadeInGain(), line->FadeOutGain()});
-                highest = std::max({highest, line->FadeInGain(), line->FadeOutGain()});
+                lowest =
+                    std::min({lowest, Inspect(*line).FadeInGain(), Inspect(*line).FadeOutGain()});
+                highest =
+                    std::max({highest, Inspect(*line).FadeInGain(), Inspect(*line).FadeOutGain()});
                 line->Process(0.0);
             }
             EXPECT_GE(lowest, -1e-12) << rows[0] << " -> " << rows[1] << " at " << at;
             EXPECT_LE(highest, 1.0 + 1e-12) << rows[0] << " -> " << rows[1] << " at " << at;
             EXPECT_EQ(line->Octave(), rows[1]);
-            EXPECT_EQ(line->Delay(line->Current()), line->DelayFor(rows[1], 5));
+            EXPECT_EQ(Inspect(*line).Delay(Inspect(*line).Current()),
+                      Inspect(*line).DelayFor(rows[1], 5));
         }
     }
 }
@@ -290,7 +297,7 @@ TEST(TunedDelayLine, TheBufferThatFadesInStartsFromSilence) {
     // to the buffer it left: that buffer must not replay what it still recirculated. (A plain
     // delay's fade-in starts after its delay, when its window holds the fade's own input.)
     auto line = SettledLine(48000.0, true, 2);
-    line->feedback = 0.5;
+    line->SetFeedback(0.5);
     std::mt19937 random(3);
     std::uniform_real_distribution<double> noise(-0.5, 0.5);
     for (int n = 0; n < 7000; ++n) {
@@ -313,12 +320,12 @@ TEST(TunedDelayLine, TheBufferThatFadesInStartsFromSilence) {
 
 TEST(TunedDelayLine, SetOctaveWithTheSameRowStillStartsAFadeToAnEqualDelay) {
     auto line = SettledLine(48000.0, true, 2);
-    const int delay = line->Delay(line->Current());
-    const int heard = line->Current();
+    const int delay = Inspect(*line).Delay(Inspect(*line).Current());
+    const int heard = Inspect(*line).Current();
     line->SetOctave(2);
     EXPECT_TRUE(line->Fading());
-    EXPECT_NE(line->Current(), heard);
-    EXPECT_EQ(line->Delay(line->Current()), delay);
+    EXPECT_NE(Inspect(*line).Current(), heard);
+    EXPECT_EQ(Inspect(*line).Delay(Inspect(*line).Current()), delay);
 }
 
 } // namespace

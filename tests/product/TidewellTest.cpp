@@ -73,7 +73,7 @@ TEST(Tidewell, ConstructionValuesHoldUntilThePresetIsSelected) {
     EXPECT_TRUE(p.Stereo());
     EXPECT_EQ(p.StereoWidth(), 0.3);
     EXPECT_EQ(p.ReverbTime(), 0);
-    EXPECT_EQ(p.Network(1).bank1[0].feedback, 0.3);
+    EXPECT_EQ(p.Network(1).bank1[0].Feedback(), 0.3);
 }
 
 TEST(Tidewell, ParameterValuesMapOntoTheProcessing) {
@@ -89,7 +89,7 @@ TEST(Tidewell, ParameterValuesMapOntoTheProcessing) {
     effect->OnParamUpdated(kReverbDepth);
     for (int ch = 0; ch < 2; ++ch) {
         for (const TunedDelayLine& line : p.Network(ch).bank1) {
-            EXPECT_EQ(line.feedback, 0.91);
+            EXPECT_EQ(line.Feedback(), 0.91);
         }
     }
 
