@@ -12,17 +12,22 @@ const int kSecondBankRows[4][ResonatorNetwork::kLineCount] = {
     {6, 6, 5, 0},
 };
 
+// The high-pass after the saturator takes out what the combs ring below the lowest row.
+constexpr double kHighPassHz = 60.0;
+// A fresh network's comb feedback, until its owner sets "Reverb Depth"'s.
+constexpr double kInitialFeedback = 0.98;
+
 } // namespace
 
 ResonatorNetwork::ResonatorNetwork() {
-    highPass.DesignHighPass(60.0, sampleRate);
+    highPass.DesignHighPass(kHighPassHz, sampleRate);
     for (int k = 0; k < kLineCount; ++k) {
         pending[k] = false;
         notes[k] = k;
         bank1[k].SetOctave(initialOctave);
-        bank1[k].SetFeedback(0.98);
+        bank1[k].SetFeedback(kInitialFeedback);
         bank2[k].SetOctave(0);
-        bank2[k].SetFeedback(0.98);
+        bank2[k].SetFeedback(kInitialFeedback);
     }
     timeMode = 0;
     bank2Gain = 1.0;
@@ -30,7 +35,7 @@ ResonatorNetwork::ResonatorNetwork() {
 
 void ResonatorNetwork::SetSampleRate(double rate) {
     sampleRate = rate;
-    highPass.DesignHighPass(60.0, rate);
+    highPass.DesignHighPass(kHighPassHz, rate);
     for (int k = 0; k < kLineCount; ++k) {
         bank1[k].Prepare(rate, true);
         bank2[k].Prepare(rate, false);

@@ -507,7 +507,7 @@ void TidewellProcessor::RunFirstBank(const double* x0, const double* x1, int cou
 }
 
 template <bool wide>
-void TidewellProcessor::SumAndSaturate(const LineOutputs& first, const LineOutputs& second,
+void TidewellProcessor::SumAndSaturate(const LineOutputs& lane0, const LineOutputs& lane1,
                                        int count) {
     // Each channel's four lines summed in line order, scaled and saturated, a vector of
     // neighbouring samples at a time; then crossed into lanes. No state: the processor
@@ -520,9 +520,9 @@ void TidewellProcessor::SumAndSaturate(const LineOutputs& first, const LineOutpu
         Vector b = Vector{};
         for (int k = 0; k < ResonatorNetwork::kLineCount; ++k) {
             Vector line;
-            LoadAt(first[k] + t, line);
+            LoadAt(lane0[k] + t, line);
             a = a + line;
-            LoadAt(second[k] + t, line);
+            LoadAt(lane1[k] + t, line);
             b = b + line;
         }
         Vector saturatedA, saturatedB;
@@ -533,7 +533,7 @@ void TidewellProcessor::SumAndSaturate(const LineOutputs& first, const LineOutpu
     for (; t < count; ++t) {
         Lanes sum = Splat(0.0);
         for (int k = 0; k < ResonatorNetwork::kLineCount; ++k) {
-            sum = sum + Lanes{first[k][t], second[k][t]};
+            sum = sum + Lanes{lane0[k][t], lane1[k][t]};
         }
         buffers.lineSums[t] = SoftSaturate(kLineSumScale * sum);
     }
@@ -588,7 +588,7 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
     // and fill the time it leaves.
     LaneBiquad highPass = stages.highPass;
     Lanes newest = stages.toneOutput;
-    const int first = stages.toneSamples;
+    const int done = stages.toneSamples; // of the pass, before this stretch
     // The tone filter's input before "Reverb Volume": the second bank's sum, or the line sum
     // through the high-pass.
     auto fromSecondBank = [&](int t) { return buffers.wetValues[t]; };
@@ -604,19 +604,19 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
     auto toneLoop = [&](auto&& source, auto&& scale, auto&& use) {
         ToneFilterLanes::InputPairs pairs;
         if (wide) {
-            toneLanes.PairsBefore(first, pairs);
+            toneLanes.PairsBefore(done, pairs);
         }
         int t = 0;
         for (; t + 2 <= count; t += 2) {
             const Lanes a = scale(source(t), t);
             const Lanes b = scale(source(t + 1), t + 1);
             Lanes results[2];
-            toneLanes.TickPair<wide>(first + t, a, b, newest, pairs, results);
+            toneLanes.TickPair<wide>(done + t, a, b, newest, pairs, results);
             use(t, results[0]);
             use(t + 1, results[1]);
         }
         if (t < count) {
-            use(t, toneLanes.Tick(first + t, scale(source(t), t), newest));
+            use(t, toneLanes.Tick(done + t, scale(source(t), t), newest));
         }
     };
     auto toneLoopWith = [&](auto&& use) {
@@ -659,7 +659,7 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
     }
     stages.highPass = highPass;
     stages.toneOutput = newest;
-    stages.toneSamples = first + count;
+    stages.toneSamples = done + count;
 }
 
 // The mix.

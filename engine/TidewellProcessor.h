@@ -158,7 +158,7 @@ private:
     void RunFirstBank(const double* x0, const double* x1, int count,
                       LineOutputs outputsAt[kChannelCount]);
     template <bool wide>
-    void SumAndSaturate(const LineOutputs& first, const LineOutputs& second, int count);
+    void SumAndSaturate(const LineOutputs& lane0, const LineOutputs& lane1, int count);
     template <bool wide>
     void RunSecondBank(LaneBiquad& highPass, WetSampleFrames frames, int count);
     template <bool wide>
