@@ -2,16 +2,14 @@
 
 #include <ctime>
 
+#include "product/TidewellParams.h"
+
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 namespace tidewell {
 
 namespace {
-
-// The effect's parameter ids.
-constexpr ParamID kStereoSwitchId = 5;
-constexpr ParamID kReverbTimeId = 7;
 
 Vst3Module* LoadedModule(std::string& error) {
     static std::unique_ptr<Vst3Module> module = Vst3Module::Load(BundlePath(), error);
@@ -72,9 +70,9 @@ std::unique_ptr<PluginSession> PluginSession::Start(double sampleRate, int block
     session->buffers = std::make_unique<ProcessBuffers>(2, 2, blockFrames, sampleSize);
     ParameterChanges changes;
     if (config == BenchConfig::kReverbTime4) {
-        changes.AddPoint(kReverbTimeId, 0, 1.0);
+        changes.AddPoint(kReverbTime, 0, 1.0);
     } else if (config == BenchConfig::kStereoOff) {
-        changes.AddPoint(kStereoSwitchId, 0, 0.0);
+        changes.AddPoint(kStereoSwitch, 0, 0.0);
     }
     session->instance->Processor()->process(session->buffers->Prepare(0, &changes));
     return session;

@@ -6,6 +6,7 @@
 
 #include "tests/fuzz/FuzzInput.h"
 #include "tests/stress/InProcessEffect.h"
+#include "vst3/Vst3Ids.h"
 
 #include <cmath>
 
@@ -15,9 +16,6 @@ using namespace Steinberg::Vst;
 namespace tidewell {
 
 namespace {
-
-constexpr ParamID kPresetId = 0x70727374;
-constexpr ParamID kBypassId = 0x62706173;
 
 InProcessEffect& Shared() {
     static InProcessEffect* effect = new InProcessEffect(); // lives until the process ends
@@ -30,10 +28,10 @@ ParamID PickId(FuzzInput& input) {
         return pick % 8;
     }
     if (pick < 220) {
-        return kBypassId;
+        return kBypassParamId;
     }
     if (pick < 240) {
-        return kPresetId;
+        return kPresetParamId;
     }
     return pick; // an id nobody registered
 }
@@ -78,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text[length] = 0;
     ParamValue parsed = -1.0;
     if (controller->getParamValueByString(id, text, parsed) == kResultOk &&
-        (effectParam || id == kBypassId)) {
+        (effectParam || id == kBypassParamId)) {
         FUZZ_CHECK(std::isfinite(parsed) && parsed >= 0.0 && parsed <= 1.0);
     }
 

@@ -13,6 +13,7 @@
 
 #include "tools/vst3host/ParameterChanges.h"
 #include "tools/vst3host/ProcessBuffers.h"
+#include "vst3/Vst3Ids.h"
 
 #include <cmath>
 #include <memory>
@@ -24,8 +25,6 @@ namespace tidewell {
 
 namespace {
 
-constexpr ParamID kPresetId = 0x70727374;
-constexpr ParamID kBypassId = 0x62706173;
 constexpr int kMaxBlocks = 12;
 constexpr int kMaxQueues = 12;
 constexpr int kMaxPoints = 6;
@@ -37,10 +36,10 @@ ParamID PickId(FuzzInput& input) {
         return pick % 8;
     }
     if (pick < 200) {
-        return kBypassId;
+        return kBypassParamId;
     }
     if (pick < 230) {
-        return kPresetId;
+        return kPresetParamId;
     }
     return input.Word(); // any id
 }

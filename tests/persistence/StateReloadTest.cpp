@@ -8,6 +8,7 @@
 #include "tools/vst3host/PluginInstance.h"
 #include "tools/vst3host/ProcessBuffers.h"
 #include "tools/vst3host/Vst3Module.h"
+#include "vst3/Vst3Ids.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,6 @@ namespace tidewell {
 
 namespace {
 
-constexpr ParamID kBypassId = 0x62706173;
 constexpr int kParamCount = 8;
 constexpr std::size_t kStateBytes = kParamCount * 8 + 4;
 const double kMin[kParamCount] = {0, 0, 0, 10, 0, 0, 0, 0};
@@ -125,7 +125,7 @@ protected:
         for (int i = 0; i < kParamCount; ++i) {
             changes.AddPoint(static_cast<ParamID>(i), 0, settings.values[i]);
         }
-        changes.AddPoint(kBypassId, 0, settings.bypassed ? 1.0 : 0.0);
+        changes.AddPoint(kBypassParamId, 0, settings.bypassed ? 1.0 : 0.0);
         ASSERT_EQ(instance.Processor()->process(buffers.Prepare(64, &changes)), kResultOk);
         instance.StopProcessing();
     }
@@ -139,7 +139,7 @@ protected:
             saved.normalizedBits[i] =
                 Bits(instance.Controller()->getParamNormalized(static_cast<ParamID>(i)));
         }
-        saved.bypass = instance.Controller()->getParamNormalized(kBypassId);
+        saved.bypass = instance.Controller()->getParamNormalized(kBypassParamId);
         return saved;
     }
 

@@ -8,6 +8,7 @@
 #include "support/AllocationCounter.h"
 #include "tools/vst3host/ParameterChanges.h"
 #include "tools/vst3host/ProcessBuffers.h"
+#include "vst3/Vst3Ids.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,6 @@ namespace tidewell {
 
 namespace {
 
-constexpr ParamID kPresetId = 0x70727374;
-constexpr ParamID kBypassId = 0x62706173;
 constexpr int32 kMaxBlock = 256;
 
 TEST(LockCounter, SeesAMutexOtherThanTheIgnoredOne) {
@@ -90,22 +89,22 @@ protected:
             all.changes->AddPoint(id, kMaxBlock / 2, 1.0 - 0.1 * id);
         }
         Block& bypassOn = Add("bypass on in mid-block", 2, 2, kMaxBlock);
-        bypassOn.changes->AddPoint(kBypassId, 100, 1.0);
+        bypassOn.changes->AddPoint(kBypassParamId, 100, 1.0);
         bypassOn.changes->AddPoint(0, 10, 0.7);
         Add("bypassed block", 2, 2, kMaxBlock);
         Block& bypassOff = Add("bypass off in mid-block", 2, 2, kMaxBlock);
-        bypassOff.changes->AddPoint(kBypassId, 0, 1.0);
-        bypassOff.changes->AddPoint(kBypassId, 200, 0.0);
+        bypassOff.changes->AddPoint(kBypassParamId, 0, 1.0);
+        bypassOff.changes->AddPoint(kBypassParamId, 200, 0.0);
         Block& preset = Add("preset selected inside the block", 2, 2, kMaxBlock);
-        preset.changes->AddPoint(kPresetId, 30, 0.0);
-        preset.changes->AddPoint(kBypassId, 31, 1.0);
-        preset.changes->AddPoint(kBypassId, 60, 0.0);
+        preset.changes->AddPoint(kPresetParamId, 30, 0.0);
+        preset.changes->AddPoint(kBypassParamId, 31, 1.0);
+        preset.changes->AddPoint(kBypassParamId, 60, 0.0);
         Block& odd = Add("unknown ids and values that are not numbers", 2, 2, kMaxBlock);
         odd.changes->AddPoint(12345, 0, 0.5);
         odd.changes->AddPoint(1, 0, std::nan(""));
         odd.changes->AddPoint(2, 0, HUGE_VAL);
         odd.changes->AddPoint(3, 0, -7.0);
-        odd.changes->AddPoint(kPresetId, 0, 1.0);
+        odd.changes->AddPoint(kPresetParamId, 0, 1.0);
         Block& empty = Add("block of no samples with changes", 2, 2, 0);
         empty.changes->AddPoint(4, 0, 1.0);
         Add("block shorter than the largest", 2, 2, 17);

@@ -12,6 +12,7 @@
 #include "tools/vst3host/ParameterChanges.h"
 #include "tools/vst3host/ProcessBuffers.h"
 #include "tools/vst3host/RecordingComponentHandler.h"
+#include "vst3/Vst3Ids.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,6 @@ namespace tidewell {
 
 namespace {
 
-constexpr ParamID kPresetId = 0x70727374;
-constexpr ParamID kBypassId = 0x62706173;
 constexpr int kParamCount = 8;
 constexpr int kStateBytes = kParamCount * 8 + 4;
 constexpr int32 kMaxBlock = 512;
@@ -195,8 +194,8 @@ protected:
             for (int q = 0; q < queues; ++q) {
                 const int pick = static_cast<int>(random() % 12);
                 const ParamID id = pick < kParamCount ? static_cast<ParamID>(pick)
-                                   : pick < 10        ? kBypassId
-                                                      : kPresetId;
+                                   : pick < 10        ? kBypassParamId
+                                                      : kPresetParamId;
                 const int points = 1 + static_cast<int>(random() % 3);
                 for (int p = 0; p < points; ++p) {
                     changes.AddPoint(id, static_cast<int32>(random() % kMaxBlock), unit(random));
@@ -267,7 +266,8 @@ protected:
             switch (random() % 8) {
             case 0:
             case 1:
-                controller->setParamNormalized(random() % 8 == 0 ? kBypassId : id, unit(random));
+                controller->setParamNormalized(random() % 8 == 0 ? kBypassParamId : id,
+                                               unit(random));
                 break;
             case 2: {
                 const double value = controller->getParamNormalized(id);

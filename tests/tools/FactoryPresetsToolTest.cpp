@@ -19,6 +19,7 @@
 #include "tools/vst3host/ProcessBuffers.h"
 #include "tools/vst3host/Utf16Text.h"
 #include "tools/vst3host/Vst3Module.h"
+#include "vst3/Vst3Ids.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -28,8 +29,6 @@ namespace tidewell {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr ParamID kPresetId = 0x70727374;
 
 std::vector<std::string> PresetFileNames(const std::string& folder) {
     std::vector<std::string> names;
@@ -93,7 +92,7 @@ TEST_F(FactoryPresets, BuildWroteOneFilePerProgramHoldingThatProgram) {
         std::unique_ptr<PluginInstance> selected = Fresh();
         ProcessBuffers buffers(2, 2, 1, kSample32);
         ParameterChanges changes;
-        changes.AddPoint(kPresetId, 0, static_cast<double>(i + 1) / programs.size());
+        changes.AddPoint(kPresetParamId, 0, static_cast<double>(i + 1) / programs.size());
         ASSERT_EQ(selected->Processor()->process(buffers.Prepare(0, &changes)), kResultOk);
 
         std::unique_ptr<PluginInstance> loaded = Fresh();

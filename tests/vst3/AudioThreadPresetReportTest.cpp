@@ -7,6 +7,7 @@
 #include "tools/vst3host/ParameterChanges.h"
 #include "tools/vst3host/ProcessBuffers.h"
 #include "tools/vst3host/RecordingComponentHandler.h"
+#include "vst3/Vst3Ids.h"
 
 #include <thread>
 
@@ -19,8 +20,6 @@ using Kind = ComponentHandlerCall::Kind;
 
 namespace {
 
-constexpr ParamID kPresetId = 0x70727374;
-
 class AudioThreadPreset : public testing::Test {
 protected:
     void SetUp() override {
@@ -32,7 +31,7 @@ protected:
         std::thread audio([&] {
             ProcessBuffers buffers(2, 2, 64, kSample32);
             ParameterChanges changes;
-            changes.AddPoint(kPresetId, 0, program / 8.0);
+            changes.AddPoint(kPresetParamId, 0, program / 8.0);
             effect.Processor()->process(buffers.Prepare(64, &changes));
         });
         audio.join();

@@ -5,6 +5,7 @@
 
 #include "tools/vst3host/LockingComponentHandler.h"
 #include "tools/vst3host/PresetFiles.h"
+#include "vst3/Vst3Ids.h"
 
 #include <chrono>
 #include <filesystem>
@@ -53,8 +54,8 @@ protected:
         const float value = static_cast<float>(program) / static_cast<float>(steps);
         ParameterChanges in;
         UnderHostLock([&] {
-            in.AddPoint(kPresetId, 0, value);
-            return Controller()->setParamNormalized(kPresetId, value);
+            in.AddPoint(kPresetParamId, 0, value);
+            return Controller()->setParamNormalized(kPresetParamId, value);
         });
         ProcessBuffers buffers(2, 2, 64, kSample32);
         ParameterChanges out;
@@ -92,7 +93,7 @@ TEST_F(HostLock, EveryStateLoadReturnsWithoutCallingTheHost) {
         EXPECT_EQ(handler->Deadlocks(), 0u) << r.route;
         // The host reads the values back itself once its call returned.
         EXPECT_EQ(State().plain, kOtherValues) << r.route;
-        EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0) << r.route;
+        EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassParamId), 1.0) << r.route;
     }
 }
 
@@ -109,7 +110,7 @@ TEST_F(HostLock, EveryFactoryPresetLoadsFromItsFileAndFromTheProgramList) {
         Start(2, kSample32, 64, 48000.0);
         SelectProgramAsHostsDo(program, list.programCount - 1);
         EXPECT_EQ(handler->Deadlocks(), 0u) << "program " << program;
-        EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kPresetId),
+        EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kPresetParamId),
                          static_cast<double>(program) / (list.programCount - 1));
         const std::vector<double> values = State().plain;
         const std::string file = (folder / (std::to_string(program) + ".vstpreset")).string();
@@ -127,11 +128,11 @@ TEST_F(HostLock, EveryFactoryPresetLoadsFromItsFileAndFromTheProgramList) {
 
 TEST_F(HostLock, TheHostsOtherCallsReturnWithoutCallingItBack) {
     UnderHostLock([&] {
-        for (ParamID id = 0; id < kEffectParamCount; ++id) {
+        for (ParamID id = 0; id < kTidewellParamCount; ++id) {
             Controller()->setParamNormalized(id, 0.75);
         }
-        Controller()->setParamNormalized(kBypassId, 1.0);
-        Controller()->setParamNormalized(kPresetId, 0.5);
+        Controller()->setParamNormalized(kBypassParamId, 1.0);
+        Controller()->setParamNormalized(kPresetParamId, 0.5);
         return kResultOk;
     });
     UnderHostLock([&] {

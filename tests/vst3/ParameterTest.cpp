@@ -1,6 +1,7 @@
 #include "tests/vst3/PluginFixture.h"
 
 #include "tools/vst3host/Utf16Text.h"
+#include "vst3/Vst3Ids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,16 +29,16 @@ struct ExpectedParameter {
 
 // In the host's index order. Defaults: the plain default through the curve.
 const ExpectedParameter kExpectedParameters[] = {
-    {kPresetId, "Preset", "", 8, 0.0, 0x8000},
-    {kBypassId, "Bypass", "", 1, 0.0, 0x10009},
-    {kMixId, "Mix", "%", 0, 0.3, 1},
-    {kMasterVolumeId, "Master Volume", "%", 0, std::sqrt(110.0 / 310.0), 1},
-    {kReverbVolumeId, "Reverb Volume", "%", 0, std::sqrt(90.0 / 250.0), 1},
-    {kReverbDepthId, "Reverb Depth", "%", 0, std::sqrt(20.0 / 81.0), 1},
-    {kReverbPitchId, "Reverb Pitch", "", 4, 0.5, 1},
-    {kStereoSwitchId, "Stereo Switch", "", 1, 1.0, 1},
-    {kStereoWidthId, "Stereo Width", "%", 0, 0.6, 1},
-    {kReverbTimeId, "Reverb Time", "", 4, 0.0, 1},
+    {kPresetParamId, "Preset", "", 8, 0.0, 0x8000},
+    {kBypassParamId, "Bypass", "", 1, 0.0, 0x10009},
+    {kMix, "Mix", "%", 0, 0.3, 1},
+    {kMasterVolume, "Master Volume", "%", 0, std::sqrt(110.0 / 310.0), 1},
+    {kReverbVolume, "Reverb Volume", "%", 0, std::sqrt(90.0 / 250.0), 1},
+    {kReverbDepth, "Reverb Depth", "%", 0, std::sqrt(20.0 / 81.0), 1},
+    {kReverbPitch, "Reverb Pitch", "", 4, 0.5, 1},
+    {kStereoSwitch, "Stereo Switch", "", 1, 1.0, 1},
+    {kStereoWidth, "Stereo Width", "%", 0, 0.6, 1},
+    {kReverbTime, "Reverb Time", "", 4, 0.0, 1},
 };
 
 // The program list: the defaults first, then the factory bank.
@@ -80,11 +81,16 @@ TEST_F(Parameters, DisplayTextsComeFromTheRecordsOnly) {
         const char* text;
     };
     const Case cases[] = {
-        {kMixId, 0.5, "50.00"},          {kMasterVolumeId, 1.0, "310.00"},
-        {kMasterVolumeId, 0.5, "77.50"}, {kReverbPitchId, 0.5, "2"},
-        {kReverbPitchId, 0.6, "2"},      {kStereoSwitchId, 1.0, "on"},
-        {kStereoSwitchId, 0.4, "off"},   {kBypassId, 1.0, "<refused>"},
-        {kPresetId, 0.0, "<refused>"},   {12345, 0.5, "<refused>"},
+        {kMix, 0.5, "50.00"},
+        {kMasterVolume, 1.0, "310.00"},
+        {kMasterVolume, 0.5, "77.50"},
+        {kReverbPitch, 0.5, "2"},
+        {kReverbPitch, 0.6, "2"},
+        {kStereoSwitch, 1.0, "on"},
+        {kStereoSwitch, 0.4, "off"},
+        {kBypassParamId, 1.0, "<refused>"},
+        {kPresetParamId, 0.0, "<refused>"},
+        {12345, 0.5, "<refused>"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DisplayText(c.id, c.normalized), c.text) << c.id << " at " << c.normalized;
@@ -99,11 +105,11 @@ TEST_F(Parameters, TextsReadAsLeadingNumbersAndBypassAsItsListEntries) {
         double normalized;
     };
     const Case cases[] = {
-        {kMixId, "45", kResultOk, 0.45},         {kMixId, "  12.5 %", kResultOk, 0.125},
-        {kMixId, "abc", kResultOk, 0.0},         {kMixId, "1e9", kResultOk, 1.0},
-        {kMixId, "nan", kResultOk, 0.0},         {kMixId, "-inf", kResultOk, 0.0},
-        {kStereoSwitchId, "on", kResultOk, 0.0}, {kBypassId, "on", kResultOk, 1.0},
-        {kBypassId, "off", kResultOk, 0.0},      {kBypassId, "maybe", kResultFalse, -1.0},
+        {kMix, "45", kResultOk, 0.45},           {kMix, "  12.5 %", kResultOk, 0.125},
+        {kMix, "abc", kResultOk, 0.0},           {kMix, "1e9", kResultOk, 1.0},
+        {kMix, "nan", kResultOk, 0.0},           {kMix, "-inf", kResultOk, 0.0},
+        {kStereoSwitch, "on", kResultOk, 0.0},   {kBypassParamId, "on", kResultOk, 1.0},
+        {kBypassParamId, "off", kResultOk, 0.0}, {kBypassParamId, "maybe", kResultFalse, -1.0},
         {12345, "1", kResultFalse, -1.0},
     };
     for (const Case& c : cases) {
@@ -118,7 +124,7 @@ TEST_F(Parameters, TextsReadAsLeadingNumbersAndBypassAsItsListEntries) {
 TEST_F(Parameters, TextThatIsNotUtf16IsRefusedWithoutAnException) {
     // A lone surrogate: the SDK's own text conversion of the "Preset" parameter throws on it.
     const TChar broken[] = {0xD800, '1', 0};
-    for (ParamID id : {kPresetId, kBypassId, static_cast<ParamID>(kMixId)}) {
+    for (ParamID id : {kPresetParamId, kBypassParamId, static_cast<ParamID>(kMix)}) {
         String128 text = {};
         std::copy(std::begin(broken), std::end(broken), text);
         ParamValue value = -1.0;
@@ -130,18 +136,18 @@ TEST_F(Parameters, TextThatIsNotUtf16IsRefusedWithoutAnException) {
     String128 text = {};
     std::copy(std::begin(broken), std::end(broken), text);
     ParamValue value = -1.0;
-    EXPECT_EQ(Controller()->getParamValueByString(kPresetId, text, value), kResultFalse);
+    EXPECT_EQ(Controller()->getParamValueByString(kPresetParamId, text, value), kResultFalse);
 }
 
 TEST_F(Parameters, ConversionsFollowTheRecordsCurves) {
     IEditController* c = Controller();
-    EXPECT_DOUBLE_EQ(c->normalizedParamToPlain(kMixId, 0.25), 25.0);
-    EXPECT_DOUBLE_EQ(c->normalizedParamToPlain(kMasterVolumeId, 0.5), 77.5);
-    EXPECT_DOUBLE_EQ(c->plainParamToNormalized(kMasterVolumeId, 77.5), 0.5);
-    EXPECT_DOUBLE_EQ(c->plainParamToNormalized(kMixId, -5.0), 0.0);
-    EXPECT_DOUBLE_EQ(c->plainParamToNormalized(kMixId, 500.0), 1.0);
-    EXPECT_DOUBLE_EQ(c->normalizedParamToPlain(kBypassId, 1.0), 1.0);
-    EXPECT_DOUBLE_EQ(c->normalizedParamToPlain(kBypassId, 0.4), 0.0);
+    EXPECT_DOUBLE_EQ(c->normalizedParamToPlain(kMix, 0.25), 25.0);
+    EXPECT_DOUBLE_EQ(c->normalizedParamToPlain(kMasterVolume, 0.5), 77.5);
+    EXPECT_DOUBLE_EQ(c->plainParamToNormalized(kMasterVolume, 77.5), 0.5);
+    EXPECT_DOUBLE_EQ(c->plainParamToNormalized(kMix, -5.0), 0.0);
+    EXPECT_DOUBLE_EQ(c->plainParamToNormalized(kMix, 500.0), 1.0);
+    EXPECT_DOUBLE_EQ(c->normalizedParamToPlain(kBypassParamId, 1.0), 1.0);
+    EXPECT_DOUBLE_EQ(c->normalizedParamToPlain(kBypassParamId, 0.4), 0.0);
     EXPECT_DOUBLE_EQ(c->normalizedParamToPlain(12345, 0.7), 0.7);
     EXPECT_DOUBLE_EQ(c->plainParamToNormalized(12345, 42.0), 42.0);
 }
@@ -149,24 +155,24 @@ TEST_F(Parameters, ConversionsFollowTheRecordsCurves) {
 TEST_F(Parameters, HostValuesOfAnyKindGiveDefinedAnswers) {
     const double values[] = {kNaN, kInf, -kInf, 1e300, -1e300, 2.0, -1.0};
     for (double v : values) {
-        for (ParamID id = 0; id < kEffectParamCount; ++id) {
+        for (ParamID id = 0; id < kTidewellParamCount; ++id) {
             const std::string text = DisplayText(id, v);
             EXPECT_NE(text, "<refused>");
             EXPECT_LT(text.size(), 32u);
         }
-        const double plain = Controller()->normalizedParamToPlain(kBypassId, v);
+        const double plain = Controller()->normalizedParamToPlain(kBypassParamId, v);
         EXPECT_TRUE(std::isfinite(plain) && plain <= 1.0) << v;
     }
 }
 
 TEST_F(Parameters, ControllerValuesComeFromTheRecordsAndTheBypassFlag) {
     IEditController* c = Controller();
-    EXPECT_EQ(c->setParamNormalized(kMixId, 0.45), kResultOk);
-    EXPECT_DOUBLE_EQ(c->getParamNormalized(kMixId), 0.45);
-    EXPECT_DOUBLE_EQ(State().plain[kMixId], 45.0);
+    EXPECT_EQ(c->setParamNormalized(kMix, 0.45), kResultOk);
+    EXPECT_DOUBLE_EQ(c->getParamNormalized(kMix), 0.45);
+    EXPECT_DOUBLE_EQ(State().plain[kMix], 45.0);
     // The preset is selected through the processing only.
-    EXPECT_EQ(c->setParamNormalized(kPresetId, 1.0), kResultFalse);
-    EXPECT_DOUBLE_EQ(c->getParamNormalized(kPresetId), 0.0);
+    EXPECT_EQ(c->setParamNormalized(kPresetParamId, 1.0), kResultFalse);
+    EXPECT_DOUBLE_EQ(c->getParamNormalized(kPresetParamId), 0.0);
     EXPECT_DOUBLE_EQ(c->getParamNormalized(12345), 0.0);
 }
 
@@ -183,8 +189,8 @@ TEST_F(Parameters, ControllerTakesTheHostsBypassAndReportsItAtOnce) {
         {kInf, kResultFalse, 0.0}, {7.0, kResultOk, 1.0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Controller()->setParamNormalized(kBypassId, c.value), c.result) << c.value;
-        EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), c.reported) << c.value;
+        EXPECT_EQ(Controller()->setParamNormalized(kBypassParamId, c.value), c.result) << c.value;
+        EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassParamId), c.reported) << c.value;
         EXPECT_EQ(State().bypass, c.reported > 0.5 ? 1 : 0) << c.value;
     }
 }
@@ -196,9 +202,9 @@ TEST_F(Parameters, HostValuesOutsideZeroToOneAreLimitedIntoIt) {
         double plain;
     };
     const Case cases[] = {
-        {kMixId, -1e300, 0.0},        {kMixId, 1e300, 100.0},      {kMasterVolumeId, -2.0, 0.0},
-        {kReverbDepthId, -0.5, 10.0}, {kReverbPitchId, -3.0, 0.0}, {kReverbTimeId, 9.0, 4.0},
-        {kStereoWidthId, 0.25, 12.5}, {kMixId, 0.3, 30.0},
+        {kMix, -1e300, 0.0},        {kMix, 1e300, 100.0},      {kMasterVolume, -2.0, 0.0},
+        {kReverbDepth, -0.5, 10.0}, {kReverbPitch, -3.0, 0.0}, {kReverbTime, 9.0, 4.0},
+        {kStereoWidth, 0.25, 12.5}, {kMix, 0.3, 30.0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Controller()->setParamNormalized(c.id, c.normalized), kResultOk);
@@ -211,7 +217,7 @@ TEST_F(Parameters, HostValuesOutsideZeroToOneAreLimitedIntoIt) {
 TEST_F(Parameters, NonFiniteValueFromTheControllerChangesNothing) {
     const StateValues before = State();
     for (double v : {kNaN, kInf, -kInf}) {
-        for (ParamID id = 0; id < kEffectParamCount; ++id) {
+        for (ParamID id = 0; id < kTidewellParamCount; ++id) {
             EXPECT_EQ(Controller()->setParamNormalized(id, v), kResultFalse);
         }
     }
@@ -227,7 +233,7 @@ TEST_F(Parameters, OnlyTheRootUnitWhichOffersTheDefaultsThenTheFactoryBank) {
     EXPECT_EQ(root.id, kRootUnitId);
     EXPECT_EQ(root.parentUnitId, kNoParentUnitId);
     EXPECT_EQ(Utf16ToUtf8(root.name), "Root Unit");
-    EXPECT_EQ(root.programListId, static_cast<ProgramListID>(kPresetId));
+    EXPECT_EQ(root.programListId, static_cast<ProgramListID>(kPresetParamId));
     EXPECT_EQ(units->getUnitInfo(1, root), kResultFalse);
     EXPECT_EQ(units->getUnitInfo(-1, root), kResultFalse);
     EXPECT_EQ(units->getSelectedUnit(), kRootUnitId);
@@ -235,21 +241,21 @@ TEST_F(Parameters, OnlyTheRootUnitWhichOffersTheDefaultsThenTheFactoryBank) {
     EXPECT_EQ(units->getProgramListCount(), 1);
     ProgramListInfo list{};
     ASSERT_EQ(units->getProgramListInfo(0, list), kResultOk);
-    EXPECT_EQ(list.id, static_cast<ProgramListID>(kPresetId));
+    EXPECT_EQ(list.id, static_cast<ProgramListID>(kPresetParamId));
     EXPECT_EQ(Utf16ToUtf8(list.name), "Factory Presets");
     ASSERT_EQ(list.programCount, static_cast<int32>(std::size(kProgramNames)));
     EXPECT_EQ(units->getProgramListInfo(1, list), kResultFalse);
 
     String128 name = {};
     for (int32 i = 0; i < list.programCount; ++i) {
-        ASSERT_EQ(units->getProgramName(kPresetId, i, name), kResultOk);
+        ASSERT_EQ(units->getProgramName(kPresetParamId, i, name), kResultOk);
         EXPECT_EQ(Utf16ToUtf8(name), kProgramNames[i]) << i;
     }
     Utf8ToString128("stale", name);
-    EXPECT_EQ(units->getProgramName(kPresetId, list.programCount, name), kResultOk);
+    EXPECT_EQ(units->getProgramName(kPresetParamId, list.programCount, name), kResultOk);
     EXPECT_EQ(Utf16ToUtf8(name), "");
     EXPECT_EQ(units->getProgramName(7, 0, name), kResultFalse);
-    EXPECT_EQ(units->getProgramInfo(kPresetId, 0, "name", name), kNotImplemented);
+    EXPECT_EQ(units->getProgramInfo(kPresetParamId, 0, "name", name), kNotImplemented);
     EXPECT_EQ(units->selectUnit(0), kNotImplemented);
 }
 

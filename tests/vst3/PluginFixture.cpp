@@ -25,7 +25,7 @@ Vst3Module& TidewellModule() {
 StateValues DecodeState(const std::vector<std::uint8_t>& bytes) {
     StateValues state;
     size_t at = 0;
-    for (; at + 8 <= bytes.size() && state.plain.size() < kEffectParamCount; at += 8) {
+    for (; at + 8 <= bytes.size() && state.plain.size() < kTidewellParamCount; at += 8) {
         std::uint64_t bits = 0;
         for (int i = 0; i < 8; ++i) {
             bits |= static_cast<std::uint64_t>(bytes[at + i]) << (8 * i);

@@ -9,6 +9,10 @@
 
 #include "pluginterfaces/vst/ivstunits.h"
 
+// The effect's parameters, whose host ids are their indexes, and the adapter's own ids.
+#include "product/TidewellParams.h"
+#include "vst3/Vst3Ids.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,21 +21,6 @@
 #include <vector>
 
 namespace tidewell {
-
-// The plug-in's own parameter ids and the effect's parameters, as a host learns them.
-constexpr Steinberg::Vst::ParamID kPresetId = 0x70727374;
-constexpr Steinberg::Vst::ParamID kBypassId = 0x62706173;
-enum EffectParam : Steinberg::Vst::ParamID {
-    kMixId = 0,
-    kMasterVolumeId,
-    kReverbVolumeId,
-    kReverbDepthId,
-    kReverbPitchId,
-    kStereoSwitchId,
-    kStereoWidthId,
-    kReverbTimeId,
-    kEffectParamCount
-};
 
 // The built bundle, loaded once for the whole test program.
 Vst3Module& TidewellModule();

@@ -4,6 +4,7 @@
 #include "tools/vst3host/PresetFiles.h"
 
 #include "public.sdk/source/vst/vstpresetfile.h"
+#include "vst3/Vst3Ids.h"
 
 #include <chrono>
 #include <filesystem>
@@ -92,7 +93,7 @@ TEST_F(PresetFiles, RoundTripIntoASecondLoadOfTheBundleKeepsEveryBit) {
         MemoryStream state;
         ASSERT_EQ(fresh->Controller()->getState(&state), kResultOk);
         EXPECT_EQ(state.Bytes(), EncodeState({kOddValues, 1}));
-        EXPECT_DOUBLE_EQ(fresh->Controller()->getParamNormalized(kBypassId), 1.0);
+        EXPECT_DOUBLE_EQ(fresh->Controller()->getParamNormalized(kBypassParamId), 1.0);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "tests/vst3/PluginFixture.h"
 
 #include "tools/vst3host/Utf16Text.h"
+#include "vst3/Vst3Ids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,7 +79,7 @@ protected:
         return info.channelCount;
     }
     // Mix 0: the output is the input times "Master Volume" (110 % by default).
-    void SetDryOnly() { Automate(kMixId, 0.0); }
+    void SetDryOnly() { Automate(kMix, 0.0); }
 };
 
 } // namespace
@@ -179,7 +180,7 @@ TEST_F(Processing, EveryLegalLayoutRendersAMonoSignal) {
         StartBuses(ins, outs, kSample32, kBlock);
         ProcessBuffers buffers(ins, outs, kBlock, kSample32);
         if (bypassed) {
-            ProcessPoint(buffers, kBypassId, 1.0);
+            ProcessPoint(buffers, kBypassParamId, 1.0);
         }
         Channels rendered(static_cast<size_t>(outs));
         for (int b = 0; b < kBlocks; ++b) {
@@ -244,21 +245,21 @@ TEST_F(Processing, BypassSurvivesANewSetupAndTheOutputIsTheInput) {
     Start(2, kSample32, 256);
     ProcessBuffers buffers(2, 2, 256, kSample32);
     FillInputs(buffers, 256);
-    ProcessPoint(buffers, kBypassId, 1.0);
+    ProcessPoint(buffers, kBypassParamId, 1.0);
     // As a validator or an export does it: off, set up again (offline, a new rate), on.
     ASSERT_EQ(Component()->setActive(false), kResultOk);
     ProcessSetup setup = MakeProcessSetup(96000.0, 256, kSample32, kOffline);
     ASSERT_EQ(Processor()->setupProcessing(setup), kResultOk);
     ASSERT_EQ(Component()->setActive(true), kResultOk);
     Process(buffers, 256);
-    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0);
+    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassParamId), 1.0);
     EXPECT_EQ(State().bypass, 1);
     ExpectOutputIsInput(buffers, 256);
     EXPECT_EQ(Processor()->getTailSamples(), 768000u);
 }
 
 TEST_F(Processing, ProjectSavedBypassedReopensBypassedAfterItsSetup) {
-    Automate(kBypassId, 1.0);
+    Automate(kBypassParamId, 1.0);
     MemoryStream saved;
     ASSERT_EQ(Controller()->getState(&saved), kResultOk);
 
@@ -269,7 +270,7 @@ TEST_F(Processing, ProjectSavedBypassedReopensBypassedAfterItsSetup) {
     ProcessBuffers buffers(2, 2, 128, kSample64);
     FillInputs(buffers, 128);
     Process(buffers, 128);
-    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0);
+    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassParamId), 1.0);
     ExpectOutputIsInput(buffers, 128);
 }
 
@@ -277,13 +278,13 @@ TEST_F(Processing, QueueValuesOutsideZeroToOneAreLimitedIntoIt) {
     Start(2, kSample32, 256);
     ProcessBuffers buffers(2, 2, 256, kSample32);
     FillInputs(buffers, 256);
-    ProcessPoint(buffers, kMixId, -1e300);
-    EXPECT_DOUBLE_EQ(State().plain[kMixId], 0.0);
-    ProcessPoint(buffers, kReverbDepthId, -4.0);
-    EXPECT_DOUBLE_EQ(State().plain[kReverbDepthId], 10.0);
-    ProcessPoint(buffers, kMasterVolumeId, 1e300);
-    EXPECT_DOUBLE_EQ(State().plain[kMasterVolumeId], 310.0);
-    ProcessPoint(buffers, kMixId, 1e300);
+    ProcessPoint(buffers, kMix, -1e300);
+    EXPECT_DOUBLE_EQ(State().plain[kMix], 0.0);
+    ProcessPoint(buffers, kReverbDepth, -4.0);
+    EXPECT_DOUBLE_EQ(State().plain[kReverbDepth], 10.0);
+    ProcessPoint(buffers, kMasterVolume, 1e300);
+    EXPECT_DOUBLE_EQ(State().plain[kMasterVolume], 310.0);
+    ProcessPoint(buffers, kMix, 1e300);
     for (int c = 0; c < 2; ++c) {
         for (int t = 0; t < 256; ++t) {
             ASSERT_TRUE(std::isfinite(buffers.Output32(c)[t])) << c << ":" << t;
@@ -305,14 +306,14 @@ TEST_F(Processing, PresetSelectedInABlockIsReportedInItsOutputChanges) {
     };
     for (const Case& c : cases) {
         ParameterChanges in;
-        in.AddPoint(kPresetId, 0, c.program / 8.0);
+        in.AddPoint(kPresetParamId, 0, c.program / 8.0);
         ParameterChanges out;
         ProcessData& data = buffers.Prepare(64, &in);
         data.outputParameterChanges = &out;
         ASSERT_EQ(Processor()->process(data), kResultOk);
         EXPECT_EQ(State().plain, c.plain) << c.program;
-        EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kPresetId), c.program / 8.0);
-        ASSERT_EQ(out.getParameterCount(), static_cast<int32>(kEffectParamCount)) << c.program;
+        EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kPresetParamId), c.program / 8.0);
+        ASSERT_EQ(out.getParameterCount(), static_cast<int32>(kTidewellParamCount)) << c.program;
         for (int32 q = 0; q < out.getParameterCount(); ++q) {
             IParamValueQueue* queue = out.getParameterData(q);
             int32 offset = -1;
@@ -335,15 +336,15 @@ TEST_F(Processing, EveryProgramIsSelectedByTheValueHostsSendForIt) {
     ProcessBuffers buffers(2, 2, 64, kSample32);
     ParameterInfo info = {};
     ASSERT_EQ(Controller()->getParameterInfo(0, info), kResultOk);
-    ASSERT_EQ(info.id, kPresetId);
+    ASSERT_EQ(info.id, kPresetParamId);
     ProgramListInfo list = {};
     ASSERT_EQ(UnitInfo()->getProgramListInfo(0, list), kResultOk);
     ASSERT_EQ(info.stepCount, list.programCount - 1);
     std::vector<double> previous = State().plain;
     for (int32 program = list.programCount - 1; program >= 0; --program) {
         const float value = static_cast<float>(program) / static_cast<float>(info.stepCount);
-        ProcessPoint(buffers, kPresetId, value);
-        EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kPresetId),
+        ProcessPoint(buffers, kPresetParamId, value);
+        EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kPresetParamId),
                          static_cast<double>(program) / info.stepCount);
         EXPECT_NE(State().plain, previous) << "program " << program << " selected nothing";
         previous = State().plain;
@@ -354,48 +355,48 @@ TEST_F(Processing, OnlyTheLastPointOfAQueueCounts) {
     Start(2, kSample32, 256);
     ProcessBuffers buffers(2, 2, 256, kSample32);
     ParameterChanges changes;
-    changes.AddPoint(kMixId, 0, 0.2);
-    changes.AddPoint(kMixId, 100, 0.8);
+    changes.AddPoint(kMix, 0, 0.2);
+    changes.AddPoint(kMix, 100, 0.8);
     Process(buffers, 256, &changes);
-    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kMixId), 0.8);
-    EXPECT_DOUBLE_EQ(State().plain[kMixId], 80.0);
+    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kMix), 0.8);
+    EXPECT_DOUBLE_EQ(State().plain[kMix], 80.0);
 }
 
 TEST_F(Processing, BypassNeedsMoreThanHalfAndPassesTheInputThrough) {
     Start(2, kSample32, 256);
     ProcessBuffers buffers(2, 2, 256, kSample32);
     FillInputs(buffers, 256);
-    ProcessPoint(buffers, kBypassId, 0.5);
-    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 0.0);
+    ProcessPoint(buffers, kBypassParamId, 0.5);
+    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassParamId), 0.0);
     EXPECT_NE(buffers.Output32(0)[100], buffers.Input32(0)[100]);
-    ProcessPoint(buffers, kBypassId, 0.51);
-    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0);
+    ProcessPoint(buffers, kBypassParamId, 0.51);
+    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassParamId), 1.0);
     ExpectOutputIsInput(buffers, 256);
 }
 
 TEST_F(Processing, PresetValueZeroRestoresTheDefaultsAndNonFiniteOnesSelectNothing) {
     Start(2, kSample32, 64);
     ProcessBuffers buffers(2, 2, 64, kSample32);
-    ASSERT_EQ(Controller()->setParamNormalized(kMixId, 0.9), kResultOk);
+    ASSERT_EQ(Controller()->setParamNormalized(kMix, 0.9), kResultOk);
     for (double v : {kNaN, kInf, -kInf}) {
-        ProcessPoint(buffers, kPresetId, v);
-        EXPECT_DOUBLE_EQ(State().plain[kMixId], 90.0) << v;
+        ProcessPoint(buffers, kPresetParamId, v);
+        EXPECT_DOUBLE_EQ(State().plain[kMix], 90.0) << v;
     }
-    ProcessPoint(buffers, kPresetId, 0.0);
-    EXPECT_DOUBLE_EQ(State().plain[kMixId], 30.0);
+    ProcessPoint(buffers, kPresetParamId, 0.0);
+    EXPECT_DOUBLE_EQ(State().plain[kMix], 30.0);
 }
 
 TEST_F(Processing, NonFiniteQueueValuesChangeNothing) {
     Start(2, kSample32, 64);
     ProcessBuffers buffers(2, 2, 64, kSample32);
-    ProcessPoint(buffers, kBypassId, 1.0);
+    ProcessPoint(buffers, kBypassParamId, 1.0);
     const StateValues before = State();
     for (double v : {kNaN, kInf, -kInf}) {
         ParameterChanges changes;
-        for (ParamID id = 0; id < kEffectParamCount; ++id) {
+        for (ParamID id = 0; id < kTidewellParamCount; ++id) {
             changes.AddPoint(id, 0, v);
         }
-        changes.AddPoint(kBypassId, 0, v);
+        changes.AddPoint(kBypassParamId, 0, v);
         Process(buffers, 64, &changes);
     }
     const StateValues after = State();
@@ -559,11 +560,10 @@ TEST_F(Processing, RingingHasDiedAwayBeforeTheReportedTailEnds) {
         SCOPED_TRACE(pitch);
         Renew();
         Start(2, kSample64, kBlock);
-        for (ParamID id :
-             {kReverbDepthId, kReverbTimeId, kMixId, kReverbVolumeId, kMasterVolumeId}) {
+        for (ParamID id : {kReverbDepth, kReverbTime, kMix, kReverbVolume, kMasterVolume}) {
             Automate(id, 1.0);
         }
-        Automate(kReverbPitchId, pitch);
+        Automate(kReverbPitch, pitch);
         const int tailBlocks = static_cast<int>(Processor()->getTailSamples()) / kBlock;
         ProcessBuffers buffers(2, 2, kBlock, kSample64);
         double peak = 0.0;
@@ -608,9 +608,9 @@ TEST_F(Processing, RendersTheSameBitsOnEveryPlatform) {
     for (const auto& c : cases) {
         Renew();
         Start(2, kSample64, kBlock, c.sampleRate);
-        Automate(kReverbDepthId, 0.9);
-        Automate(kReverbTimeId, 0.5);
-        Automate(kMixId, 0.6);
+        Automate(kReverbDepth, 0.9);
+        Automate(kReverbTime, 0.5);
+        Automate(kMix, 0.6);
         ProcessBuffers buffers(2, 2, kBlock, kSample64);
         std::uint64_t hash = 0xcbf29ce484222325ull;
         const int periods[2][3] = {{109, 137, 163}, {218, 274, 326}};

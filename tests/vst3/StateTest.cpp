@@ -1,6 +1,7 @@
 #include "tests/vst3/PluginFixture.h"
 
 #include "tools/vst3host/RecordingComponentHandler.h"
+#include "vst3/Vst3Ids.h"
 
 #include <cmath>
 
@@ -26,7 +27,7 @@ protected:
     void Bypass() {
         Start(2, kSample32, 64);
         ProcessBuffers buffers(2, 2, 64, kSample32);
-        ProcessPoint(buffers, kBypassId, 1.0);
+        ProcessPoint(buffers, kBypassParamId, 1.0);
         ASSERT_EQ(PluginFixture::State().bypass, 1);
     }
 };
@@ -54,22 +55,22 @@ TEST_F(State, SavedBytesRestoreEveryParameterAndTheBypassInAnotherInstance) {
     const StateValues restored = PluginFixture::State();
     EXPECT_EQ(restored.plain, kOtherValues);
     EXPECT_EQ(restored.bypass, 1);
-    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0);
-    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kMixId), 0.45);
+    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassParamId), 1.0);
+    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kMix), 0.45);
 }
 
 TEST_F(State, AnyNonZeroBypassValueBypasses) {
     EXPECT_EQ(Load(EncodeState({kDefaults, 5})), kResultOk);
-    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0);
+    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassParamId), 1.0);
 }
 
 TEST_F(State, ValuesOutsideTheRangesAreLimitedIntoThem) {
     std::vector<double> wild = kDefaults;
-    wild[kMixId] = 1000.0;
-    wild[kMasterVolumeId] = -5.0;
+    wild[kMix] = 1000.0;
+    wild[kMasterVolume] = -5.0;
     EXPECT_EQ(Load(EncodeState({wild, 0})), kResultOk);
-    EXPECT_DOUBLE_EQ(PluginFixture::State().plain[kMixId], 100.0);
-    EXPECT_DOUBLE_EQ(PluginFixture::State().plain[kMasterVolumeId], 0.0);
+    EXPECT_DOUBLE_EQ(PluginFixture::State().plain[kMix], 100.0);
+    EXPECT_DOUBLE_EQ(PluginFixture::State().plain[kMasterVolume], 0.0);
 }
 
 TEST_F(State, ShortStreamChangesTheParametersItCarriesAndClearsTheBypass) {
@@ -78,7 +79,7 @@ TEST_F(State, ShortStreamChangesTheParametersItCarriesAndClearsTheBypass) {
     bytes.resize(40);
     EXPECT_EQ(Load(bytes), kResultOk);
     const StateValues loaded = PluginFixture::State();
-    for (int i = 0; i < static_cast<int>(kEffectParamCount); ++i) {
+    for (int i = 0; i < static_cast<int>(kTidewellParamCount); ++i) {
         EXPECT_DOUBLE_EQ(loaded.plain[i], i < 5 ? kOtherValues[i] : kDefaults[i]) << i;
     }
     EXPECT_EQ(loaded.bypass, 0);
@@ -152,7 +153,7 @@ TEST_F(State, HostRestoringComponentThenControllerSideEndsWithTheSavedState) {
     const StateValues restored = PluginFixture::State();
     EXPECT_EQ(restored.plain, kOddValues);
     EXPECT_EQ(restored.bypass, 1);
-    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0);
+    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassParamId), 1.0);
 }
 
 // A host may hold its own lock across a state load and take it again in its handler.
@@ -176,10 +177,10 @@ TEST_F(State, NoLoadCallsTheHostWhichThenReadsTheNewValues) {
 
     EXPECT_TRUE(handler->Calls().empty());
     // What a host that keeps its own copy of the values reads when its call returned.
-    for (ParamID id = 0; id < kEffectParamCount; ++id) {
+    for (ParamID id = 0; id < kTidewellParamCount; ++id) {
         EXPECT_NEAR(Controller()->getParamNormalized(id), normalized[id], 1e-12) << id;
     }
-    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0);
+    EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassParamId), 1.0);
     Controller()->setComponentHandler(nullptr);
     handler->release();
 }

@@ -124,7 +124,7 @@ struct Session {
     Vst::IEditController* Controller() const { return instance->Controller(); }
     std::vector<double> Values() const {
         std::vector<double> values;
-        for (Vst::ParamID id = 0; id < kEffectParamCount; ++id) {
+        for (Vst::ParamID id = 0; id < kTidewellParamCount; ++id) {
             values.push_back(Controller()->getParamNormalized(id));
         }
         return values;
@@ -239,7 +239,7 @@ TEST_F(X11Editor, KnobDragWithLeftOrMiddleButtonIsOneGestureAndTurnsTheKnobFrame
         int button;
         Point knob;
         Vst::ParamID id;
-    } cases[] = {{1, kMixKnob, kMixId}, {2, kStereoWidthKnob, kStereoWidthId}};
+    } cases[] = {{1, kMixKnob, kMix}, {2, kStereoWidthKnob, kStereoWidth}};
     for (const Case& c : cases) {
         Session& s = Open(0);
         ASSERT_TRUE(WaitForPicture(s, s.Values()));
@@ -275,7 +275,7 @@ TEST_F(X11Editor, KnobDragWithLeftOrMiddleButtonIsOneGestureAndTurnsTheKnobFrame
 TEST_F(X11Editor, DragLeavingTheWindowKeepsGoingToTheKnob) {
     Session& s = Open(0);
     ASSERT_TRUE(WaitForPicture(s, s.Values()));
-    const double start = s.Controller()->getParamNormalized(kReverbDepthId);
+    const double start = s.Controller()->getParamNormalized(kReverbDepth);
     Screen().MoveTo(kReverbDepthKnob.x, kReverbDepthKnob.y);
     Screen().Press(1);
     Screen().MoveTo(kReverbDepthKnob.x, kHostHeight + 20); // below the host's window
@@ -291,7 +291,7 @@ TEST_F(X11Editor, DragLeavingTheWindowKeepsGoingToTheKnob) {
 TEST_F(X11Editor, WheelStepsAKnobOneHundredthPerNotchEachAnEditOfItsOwn) {
     Session& s = Open(0);
     ASSERT_TRUE(WaitForPicture(s, s.Values()));
-    const double start = s.Controller()->getParamNormalized(kReverbVolumeId);
+    const double start = s.Controller()->getParamNormalized(kReverbVolume);
     s.Click(kReverbVolumeKnob, 4);
     ASSERT_TRUE(WaitForCalls(s, Kind::kEndEdit, 1));
     s.Click(kReverbVolumeKnob, 5);
@@ -309,7 +309,7 @@ TEST_F(X11Editor, WheelStepsAKnobOneHundredthPerNotchEachAnEditOfItsOwn) {
         EXPECT_EQ(calls[3 * i + 2].kind, Kind::kEndEdit) << "step " << i;
     }
     for (const ComponentHandlerCall& call : calls) {
-        EXPECT_EQ(call.id, kReverbVolumeId);
+        EXPECT_EQ(call.id, kReverbVolume);
     }
     ASSERT_TRUE(WaitForPicture(s, s.Values()));
 }
@@ -317,13 +317,13 @@ TEST_F(X11Editor, WheelStepsAKnobOneHundredthPerNotchEachAnEditOfItsOwn) {
 TEST_F(X11Editor, DoubleClickOnAKnobResetsItToItsDefault) {
     Session& s = Open(0);
     ASSERT_TRUE(WaitForPicture(s, s.Values()));
-    const double initial = s.Controller()->getParamNormalized(kMixId);
+    const double initial = s.Controller()->getParamNormalized(kMix);
     Screen().MoveTo(kMixKnob.x, kMixKnob.y);
     Screen().Press(1);
     Screen().MoveTo(kMixKnob.x, kMixKnob.y - 30);
     Screen().Release(1);
     ASSERT_TRUE(WaitForCalls(s, Kind::kEndEdit, 1));
-    ASSERT_GT(s.Controller()->getParamNormalized(kMixId), initial + 0.1);
+    ASSERT_GT(s.Controller()->getParamNormalized(kMix), initial + 0.1);
     s.handler->Clear();
 
     // Far enough from the drag's press not to pair with it.
@@ -341,7 +341,7 @@ TEST_F(X11Editor, DoubleClickOnAKnobResetsItToItsDefault) {
     ASSERT_EQ(calls.size(), expected.size()) << "the double click's release ends nothing";
     for (size_t i = 0; i < calls.size(); ++i) {
         EXPECT_EQ(calls[i].kind, expected[i]) << "call " << i;
-        EXPECT_EQ(calls[i].id, kMixId) << "call " << i;
+        EXPECT_EQ(calls[i].id, kMix) << "call " << i;
     }
     EXPECT_NEAR(calls[3].value, initial, 1e-9);
     ASSERT_TRUE(WaitForPicture(s, s.Values()));
@@ -353,9 +353,9 @@ TEST_F(X11Editor, SwitchClicksStepThroughTheirPositions) {
         Vst::ParamID id;
         double before, after;
     } cases[] = {
-        {{52, 52}, kStereoSwitchId, 1.0, 0.0},
-        {{372, 52}, kReverbPitchId, 0.5, 0.75},
-        {{452, 52}, kReverbTimeId, 0.0, 0.25},
+        {{52, 52}, kStereoSwitch, 1.0, 0.0},
+        {{372, 52}, kReverbPitch, 0.5, 0.75},
+        {{452, 52}, kReverbTime, 0.0, 0.25},
     };
     Session& s = Open(0);
     ASSERT_TRUE(WaitForPicture(s, s.Values()));
@@ -383,17 +383,17 @@ TEST_F(X11Editor, SwitchClicksStepThroughTheirPositions) {
 TEST_F(X11Editor, RightClickOnAKnobAsksTheHostForItsContextMenu) {
     Session& s = Open(0);
     ASSERT_TRUE(WaitForPicture(s, s.Values()));
-    const double before = s.Controller()->getParamNormalized(kReverbDepthId);
+    const double before = s.Controller()->getParamNormalized(kReverbDepth);
     s.Click(kReverbDepthKnob, 3);
     ASSERT_TRUE(WaitForCalls(s, Kind::kCreateContextMenu, 1));
-    EXPECT_EQ(s.Controller()->getParamNormalized(kReverbDepthId), before);
+    EXPECT_EQ(s.Controller()->getParamNormalized(kReverbDepth), before);
     // A wheel notch after it, so that the release has surely been handled.
     s.Click(kReverbDepthKnob, 4);
     ASSERT_TRUE(WaitForCalls(s, Kind::kEndEdit, 1));
     const std::vector<ComponentHandlerCall> calls = s.handler->Calls();
     ASSERT_EQ(calls.size(), 4u) << "the release over the knob ends no gesture";
     EXPECT_EQ(calls[0].kind, Kind::kCreateContextMenu);
-    EXPECT_EQ(calls[0].id, kReverbDepthId);
+    EXPECT_EQ(calls[0].id, kReverbDepth);
     EXPECT_EQ(calls[0].view, s.view);
     EXPECT_EQ(calls[1].kind, Kind::kBeginEdit);
     EXPECT_EQ(calls[2].kind, Kind::kPerformEdit);
@@ -435,13 +435,13 @@ TEST_F(X11Editor, HostParameterChangeWhileOpenIsRepaintedOnTheNextTicks) {
         << error;
     ProcessBuffers buffers(2, 2, 64, Vst::kSample32);
     ParameterChanges changes;
-    changes.AddPoint(kMixId, 0, 0.8);
-    changes.AddPoint(kReverbPitchId, 0, 1.0);
+    changes.AddPoint(kMix, 0, 0.8);
+    changes.AddPoint(kReverbPitch, 0, 1.0);
     ASSERT_EQ(s.instance->Processor()->process(buffers.Prepare(64, &changes)), kResultOk);
 
     std::vector<double> values = s.Values();
-    values[kMixId] = 0.8;
-    values[kReverbPitchId] = 1.0;
+    values[kMix] = 0.8;
+    values[kReverbPitch] = 1.0;
     const int ticks = loop->TimerCalls();
     ASSERT_TRUE(WaitForPicture(s, values));
     EXPECT_GT(loop->TimerCalls(), ticks) << "shown by a timer tick";
@@ -463,14 +463,14 @@ TEST_F(X11Editor, ClosingUnregistersEverythingAndReopeningShowsTheSameValues) {
         EXPECT_EQ(loop->NTimers(), 1u);
         EXPECT_EQ(loop->NEventHandlers(), 1u);
         std::vector<double> values = s.Values();
-        EXPECT_EQ(values[kStereoSwitchId], 0.0);
+        EXPECT_EQ(values[kStereoSwitch], 0.0);
         ASSERT_TRUE(WaitForPicture(s, values)) << "round " << round;
     }
     // And it still answers the mouse.
     s.handler->Clear();
     s.Click({52, 52}, 1);
     ASSERT_TRUE(WaitForCalls(s, Kind::kEndEdit, 1));
-    EXPECT_EQ(s.Controller()->getParamNormalized(kStereoSwitchId), 1.0);
+    EXPECT_EQ(s.Controller()->getParamNormalized(kStereoSwitch), 1.0);
 }
 
 TEST_F(X11Editor, TwoInstancesHaveTheirOwnWindowsAndClosingOneKeepsTheOther) {
@@ -492,7 +492,7 @@ TEST_F(X11Editor, TwoInstancesHaveTheirOwnWindowsAndClosingOneKeepsTheOther) {
 
     second.Click({372, 52}, 1);
     ASSERT_TRUE(WaitForCalls(second, Kind::kEndEdit, 1));
-    EXPECT_NEAR(second.Controller()->getParamNormalized(kReverbPitchId), 0.75, 1e-9);
+    EXPECT_NEAR(second.Controller()->getParamNormalized(kReverbPitch), 0.75, 1e-9);
     EXPECT_EQ(first.handler->CountOf(Kind::kPerformEdit), 1u);
     ASSERT_TRUE(WaitForPicture(second, second.Values()));
 }
@@ -621,7 +621,7 @@ TEST_F(X11Editor, WindowSpeaksXEmbedAndStillDrawsAndTakesInputAfterItsMessages) 
     ASSERT_TRUE(WaitForPicture(s, s.Values()));
     s.Click({372, 52}, 1);
     ASSERT_TRUE(WaitForCalls(s, Kind::kEndEdit, 1));
-    EXPECT_NEAR(s.Controller()->getParamNormalized(kReverbPitchId), 0.75, 1e-9);
+    EXPECT_NEAR(s.Controller()->getParamNormalized(kReverbPitch), 0.75, 1e-9);
     ASSERT_TRUE(WaitForPicture(s, s.Values()));
 }
 
@@ -656,7 +656,7 @@ TEST_F(X11EditorAt192Dpi, WindowOpensAtTwiceTheSizeShowingThe2xPictureAndGesture
     ASSERT_TRUE(WaitForPicture(s, s.Values()));
 
     // 20 window pixels up are 10 layout pixels: 10 / 256, as at scale 1.
-    const double start = s.Controller()->getParamNormalized(kMixId);
+    const double start = s.Controller()->getParamNormalized(kMix);
     Screen().MoveTo(s.Scaled(kMixKnob.x), s.Scaled(kMixKnob.y));
     Screen().Press(1);
     Screen().MoveTo(s.Scaled(kMixKnob.x), s.Scaled(kMixKnob.y) - 20);
@@ -668,7 +668,7 @@ TEST_F(X11EditorAt192Dpi, WindowOpensAtTwiceTheSizeShowingThe2xPictureAndGesture
     EXPECT_NEAR(calls[1].value, start + 10.0 / 256.0, 1e-4) << "on the nearest value shown";
     s.Click({452, 52}, 1); // a switch, hit at its layout position
     ASSERT_TRUE(WaitForCalls(s, Kind::kEndEdit, 2));
-    EXPECT_NEAR(s.Controller()->getParamNormalized(kReverbTimeId), 0.25, 1e-9);
+    EXPECT_NEAR(s.Controller()->getParamNormalized(kReverbTime), 0.25, 1e-9);
     ASSERT_TRUE(WaitForPicture(s, s.Values()));
 }
 
