@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "tests/engine/ParameterChangeSteps.h"
+#include "tools/measure/ParameterChangeSteps.h"
 
 using namespace tidewell;
 

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ParameterChangeSteps.h"
 #include "SignalTools.h"
+#include "tools/measure/ParameterChangeSteps.h"
 
 namespace tidewell {
 
