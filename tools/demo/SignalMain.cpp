@@ -8,6 +8,7 @@
 
 #include <sndfile.h>
 
+#include "tools/demo/CommandLine.h"
 #include "tools/demo/DemoSignal.h"
 
 namespace tidewell {
@@ -37,13 +38,13 @@ bool ParseSeconds(const char* text, double& seconds) {
 using namespace tidewell;
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s OUTPUT.wav [SECONDS]\n", argv[0]);
-        return 2;
+    const CommandLine line = ParseCommandLine(argc, argv, 1, 2);
+    if (line.outcome != CommandLine::Outcome::kRun) {
+        return ReportCommandLine(line, "tidewell-demo-signal", "OUTPUT.wav [SECONDS]");
     }
-    const std::string path = argv[1];
+    const std::string& path = line.operands[0];
     double seconds = kDefaultSeconds;
-    if (argc == 3 && !ParseSeconds(argv[2], seconds)) {
+    if (line.operands.size() == 2 && !ParseSeconds(line.operands[1].c_str(), seconds)) {
         std::fprintf(stderr,
                      "tidewell-demo-signal: SECONDS must be a number above 0 and up to %g\n",
                      kMaxSeconds);

@@ -6,6 +6,7 @@
 
 #include <sndfile.h>
 
+#include "tools/demo/CommandLine.h"
 #include "tools/demo/SignalLevels.h"
 
 using namespace tidewell;
@@ -17,14 +18,15 @@ constexpr double kAudibleDb = -60.0;
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
-        return 2;
+    const CommandLine line = ParseCommandLine(argc, argv, 1, 1);
+    if (line.outcome != CommandLine::Outcome::kRun) {
+        return ReportCommandLine(line, "tidewell-audio-stats", "FILE");
     }
+    const char* path = line.operands[0].c_str();
     SF_INFO info{};
-    SNDFILE* file = sf_open(argv[1], SFM_READ, &info);
+    SNDFILE* file = sf_open(path, SFM_READ, &info);
     if (file == nullptr) {
-        std::fprintf(stderr, "tidewell-audio-stats: cannot read %s: %s\n", argv[1],
+        std::fprintf(stderr, "tidewell-audio-stats: cannot read %s: %s\n", path,
                      sf_strerror(nullptr));
         return 1;
     }
@@ -32,7 +34,7 @@ int main(int argc, char** argv) {
     const sf_count_t read = sf_readf_float(file, samples.data(), info.frames);
     sf_close(file);
     if (read != info.frames) {
-        std::fprintf(stderr, "tidewell-audio-stats: %s ends early\n", argv[1]);
+        std::fprintf(stderr, "tidewell-audio-stats: %s ends early\n", path);
         return 1;
     }
     const double rate = info.samplerate;

@@ -1,11 +1,12 @@
-// Renders plucked chords through the reverb engine at its default settings into a WAV file.
+// Renders plucked chords through the effect at its default settings into a WAV file.
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include <sndfile.h>
 
-#include "engine/TidewellProcessor.h"
+#include "product/Tidewell.h"
+#include "tools/demo/CommandLine.h"
 #include "tools/demo/DemoSignal.h"
 
 namespace tidewell {
@@ -17,17 +18,6 @@ constexpr double kSeconds = 14.0;
 constexpr double kTailSeconds = 3.0;
 constexpr int kBlockFrames = 512;
 
-void ApplyDefaultSettings(TidewellProcessor& processor) {
-    processor.SetMix(0.3);
-    processor.SetMasterVolume(1.1);
-    processor.SetReverbVolume(0.9);
-    processor.SetReverbDepth(0.3);
-    processor.SetReverbPitch(2);
-    processor.SetStereo(true);
-    processor.SetStereoWidth(0.3);
-    processor.SetReverbTime(0);
-}
-
 } // namespace
 
 } // namespace tidewell
@@ -35,22 +25,25 @@ void ApplyDefaultSettings(TidewellProcessor& processor) {
 using namespace tidewell;
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.wav\n", argv[0]);
-        return 2;
+    const CommandLine line = ParseCommandLine(argc, argv, 1, 1);
+    if (line.outcome != CommandLine::Outcome::kRun) {
+        return ReportCommandLine(line, "tidewell-demo", "OUTPUT.wav");
     }
-    const char* path = argv[1];
+    const char* path = line.operands[0].c_str();
 
     std::vector<float> input = MakePluckedChords(kSampleRate, kSeconds);
     input.resize(input.size() + static_cast<size_t>(kTailSeconds * kSampleRate) * 2, 0.0f);
     const size_t frames = input.size() / 2;
 
-    auto processor = std::make_unique<TidewellProcessor>(kSampleRate);
-    ApplyDefaultSettings(*processor);
+    // The effect's defaults (program 0, which a host's initialisation selects) at the rate.
+    auto effect = std::make_unique<Tidewell>();
+    effect->SelectPreset(0);
+    effect->SetSampleRate(kSampleRate);
+    effect->OnReset();
 
     std::vector<float> output(input.size());
     double in[2][kBlockFrames], out[2][kBlockFrames];
-    const double* inputs[2] = {in[0], in[1]};
+    double* inputs[2] = {in[0], in[1]};
     double* outputs[2] = {out[0], out[1]};
     for (size_t first = 0; first < frames; first += kBlockFrames) {
         const int count = static_cast<int>(std::min<size_t>(kBlockFrames, frames - first));
@@ -58,7 +51,10 @@ int main(int argc, char** argv) {
             in[0][j] = input[2 * (first + j)];
             in[1][j] = input[2 * (first + j) + 1];
         }
-        processor->ProcessBlock(inputs, outputs, count, false);
+        {
+            IPlugLockGuard lock(*effect);
+            effect->ProcessBlock(inputs, outputs, count);
+        }
         for (int j = 0; j < count; ++j) {
             output[2 * (first + j)] = static_cast<float>(out[0][j]);
             output[2 * (first + j) + 1] = static_cast<float>(out[1][j]);
