@@ -1,6 +1,7 @@
 -- Shared by the stages of the Ardour host test. Each stage is its own ardour7-lua process: it
 -- reads its settings from the environment, appends "key value" lines to the results file and
--- ends with finish(), which leaves through os.exit (the tool's own shutdown can stall).
+-- ends with finish(), which closes the session (the engine stops, the plug-ins are destroyed)
+-- and leaves through os.exit.
 
 tw = {}
 
@@ -31,6 +32,9 @@ end
 function tw.finish()
     tw.say("stage", tw.ok and "ok" or "failed")
     results:close()
+    if tw.session_open then
+        close_session()
+    end
     io.stdout:flush()
     os.exit(tw.ok and 0 or 1, true)
 end
@@ -126,6 +130,7 @@ end
 function tw.load_session()
     local s = load_session(tw.session_dir, tw.session_name)
     assert(s, "cannot load the session in " .. tw.session_dir)
+    tw.session_open = true
 end
 
 -- A name as one word of a results line.

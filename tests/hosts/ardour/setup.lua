@@ -3,6 +3,7 @@
 dofile(os.getenv("TW_LUA_DIR") .. "/common.lua")
 
 assert(create_session(tw.session_dir, tw.session_name, tw.rate), "cannot create a session")
+tw.session_open = true
 for _, track in ipairs(tw.tracks) do
     local list = Session:new_audio_track(track.inputs, 2, nil, 1, track.name, -1,
         ARDOUR.TrackMode.Normal, true)
