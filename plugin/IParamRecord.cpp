@@ -1,5 +1,6 @@
 #include "plugin/IParamRecord.h"
 
+#include "plugin/DecimalText.h"
 #include "plugin/SafeConvert.h"
 
 #include <cmath>
@@ -112,7 +113,7 @@ void IParamRecord::FormatValue(double plain, char* out) const {
     }
     const double x = mNegateDisplay ? -plain : plain;
     if (mPrecision > 0) {
-        std::snprintf(out, kParamTextSize, "%.*f", mPrecision, x);
+        FormatDecimals(x, mPrecision, out, kParamTextSize);
     } else {
         std::snprintf(out, kParamTextSize, "%d", TruncToInt(x));
     }
@@ -132,11 +133,20 @@ double IParamRecord::PlainFromNormalized(double normalized) const {
     return std::pow(normalized, mCurve) * (mMax - mMin) + mMin;
 }
 
+double IParamRecord::NormalizedAsShown(double normalized) const {
+    return ToNormalized(RoundToDecimals(PlainFromNormalized(normalized), mPrecision));
+}
+
+double IParamRecord::ShownStep() const {
+    return RoundToDecimals(std::pow(10.0, -mPrecision), mPrecision);
+}
+
+double IParamRecord::OntoStep(double plain) const {
+    return mType == kParamDouble ? plain : std::floor(plain / mStep + 0.5) * mStep;
+}
+
 void IParamRecord::SetFromNormalized(double normalized) {
-    double v = PlainFromNormalized(normalized);
-    if (mType != kParamDouble) {
-        v = std::floor(v / mStep + 0.5) * mStep;
-    }
+    const double v = OntoStep(PlainFromNormalized(normalized));
     mValue.store(v < mMax ? v : mMax, std::memory_order_relaxed);
 }
 
@@ -150,7 +160,7 @@ void IParamRecord::SetValue(double plain) {
     } else if (plain > mMax) {
         v = mMax;
     }
-    mValue.store(v, std::memory_order_relaxed);
+    mValue.store(OntoStep(v), std::memory_order_relaxed);
 }
 
 } // namespace tidewell

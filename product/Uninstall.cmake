@@ -1,8 +1,7 @@
 # Removes what the last cmake --install of a build put in place: every file of its install
 # manifest, then the folders those files leave empty inside the VST3 folder it installed into
-# (the VST3 folder itself stays), and likewise inside the presets folder. The install record holds
-# the DESTDIR of that install (the manifest's paths lie below it), the VST3 folder and the
-# presets folder. Run as
+# (the VST3 folder itself stays). The install record holds the DESTDIR of that install (the
+# manifest's paths lie below it) and the folders whose emptied subfolders go. Run as
 #   cmake -DTIDEWELL_INSTALL_MANIFEST=<build>/install_manifest.txt
 #         -DTIDEWELL_INSTALL_RECORD=<build>/install_vst3_dir.txt -P Uninstall.cmake
 cmake_minimum_required(VERSION 3.25)

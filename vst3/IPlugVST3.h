@@ -154,7 +154,8 @@ public:
 
     // --- State (IPlugVST3State.cpp) ---
     // UI thread; takes the plug-in lock. The component's state applied to the controller side,
-    // which is the same object: the same bytes as the component state, read the same way.
+    // which is the same object: the same bytes as the component state, read the same way; the
+    // host is not called back.
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
 
     // UI thread, every editor timer tick: reports values changed by a preset selected on the
@@ -163,7 +164,7 @@ public:
 
 protected:
     // UI thread; each takes the plug-in lock. The component and the controller carry the same
-    // state bytes; every load is reported to the host.
+    // state bytes; a load calls nothing of the host's.
     Steinberg::tresult SaveControllerState(Steinberg::IBStream* state) override;
     Steinberg::tresult LoadControllerState(Steinberg::IBStream* state) override;
     Steinberg::tresult SaveComponentState(Steinberg::IBStream* state) override;
@@ -173,8 +174,6 @@ private:
     // The state bytes, under the plug-in lock.
     Steinberg::tresult WriteState(Steinberg::IBStream* state);
     Steinberg::tresult ReadState(Steinberg::IBStream* state);
-    // ReadState, then the host told (outside the lock) that every value may have changed.
-    Steinberg::tresult ReadStateAndTellHost(Steinberg::IBStream* state);
     // UI thread. restartComponent(kParamValuesChanged) on the host's component handler, if any.
     void TellHostValuesChanged();
     // Audio thread, lock held, after a preset was selected in a block: every value into the

@@ -3,6 +3,7 @@
 #include "plugin/SafeConvert.h"
 #include "vst3/HostNormalized.h"
 #include "vst3/IPlugParameter.h"
+#include "vst3/ProgramValues.h"
 #include "vst3/Vst3Ids.h"
 #include "vst3/Vst3Text.h"
 
@@ -32,8 +33,9 @@ void IPlugVST3::RegisterParameters() {
     String128 text;
     if (NPresets() > 0) {
         WidenText("Preset", text);
-        AddOwnedParameter(parameters, new Parameter(text, kPresetParamId, nullptr, 0.0, NPresets(),
-                                                    ParameterInfo::kIsProgramChange, kRootUnitId));
+        AddOwnedParameter(parameters,
+                          new Parameter(text, kPresetParamId, nullptr, 0.0, NPresets() - 1,
+                                        ParameterInfo::kIsProgramChange, kRootUnitId));
     }
     WidenText("Bypass", text);
     auto* bypass =
@@ -135,7 +137,7 @@ ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id) {
     }
     // The value that selects the current preset, so that a host's program menu shows it.
     if (id == kPresetParamId && NPresets() > 0) {
-        return static_cast<double>(GetCurrentPresetIdx()) / NPresets();
+        return NormalizedOfProgram(GetCurrentPresetIdx(), NPresets());
     }
     const IParamRecord* record = id < static_cast<ParamID>(NParams()) ? GetParam(id) : nullptr;
     return record != nullptr ? record->CurrentNormalized() : 0.0;

@@ -1,8 +1,8 @@
 #include "vst3/IPlugVST3.h"
 
 #include "plugin/FlushSubnormals.h"
-#include "plugin/SafeConvert.h"
 #include "vst3/HostNormalized.h"
+#include "vst3/ProgramValues.h"
 #include "vst3/SpeakerArrangements.h"
 #include "vst3/TailLength.h"
 #include "vst3/Vst3Ids.h"
@@ -123,7 +123,7 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
         if (id == kBypassParamId) {
             SetBypassed(value > 0.5);
         } else if (id == kPresetParamId) {
-            if (SelectPreset(TruncToInt(value * NPresets()))) {
+            if (SelectPreset(ProgramFromNormalized(value, NPresets()))) {
                 presetSelected = true;
             }
         } else if (id < static_cast<ParamID>(NParams())) {

@@ -76,22 +76,15 @@ tresult IPlugVST3::ReadState(IBStream* state) {
     return kResultOk;
 }
 
-// Told after the lock is released: a host may ask for the values, or stop processing, from
-// inside restartComponent. Also after a failed read, which may have applied values already.
-tresult IPlugVST3::ReadStateAndTellHost(IBStream* state) {
-    const tresult result = ReadState(state);
-    if (state != nullptr) {
-        TellHostValuesChanged();
-    }
-    return result;
-}
-
 tresult IPlugVST3::SaveControllerState(IBStream* state) {
     return WriteState(state);
 }
 
+// A host that loads a state reads the values back itself when its call returns. It may hold its
+// own lock across the call and take it again in its component handler, so telling it from here
+// (restartComponent) would deadlock it.
 tresult IPlugVST3::LoadControllerState(IBStream* state) {
-    return ReadStateAndTellHost(state);
+    return ReadState(state);
 }
 
 tresult IPlugVST3::SaveComponentState(IBStream* state) {
@@ -99,11 +92,11 @@ tresult IPlugVST3::SaveComponentState(IBStream* state) {
 }
 
 tresult IPlugVST3::LoadComponentState(IBStream* state) {
-    return ReadStateAndTellHost(state);
+    return ReadState(state);
 }
 
 tresult PLUGIN_API IPlugVST3::setComponentState(IBStream* state) {
-    return ReadStateAndTellHost(state);
+    return ReadState(state);
 }
 
 } // namespace tidewell

@@ -306,7 +306,8 @@ TEST_F(Lv2Bundle, FactoryPresetsAreTheVst3ModulesPrograms) {
                 continue;
             }
             ParameterChanges changes;
-            changes.AddPoint(kPresetParamId, 0, (program + 0.5) / list.programCount);
+            changes.AddPoint(kPresetParamId, 0,
+                             static_cast<double>(program) / (list.programCount - 1));
             ProcessBuffers buffers(2, 2, 64, kSample32);
             ASSERT_EQ(vst->Processor()->process(buffers.Prepare(64, &changes)), kResultOk);
             for (ParamID id = 0; id < 8; ++id) {

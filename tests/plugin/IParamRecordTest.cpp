@@ -186,6 +186,28 @@ TEST(ParamConversion, SetValueLimitsAndIgnoresNaN) {
     }
 }
 
+// A stored value between the steps (a hand-edited state, say) lands where the host's value
+// for it would, so what is saved back is what the effect plays.
+TEST(ParamConversion, SetValueBringsSteppedValuesOntoTheirStep) {
+    IParamRecord whole;
+    whole.DefineInt("i", 2, 0, 4, "");
+    IParamRecord continuous;
+    continuous.DefineDouble("d", 5, 0, 10, 0.01, "", 1.0);
+    const struct {
+        double in;
+        double stepped;
+        double continuous;
+    } cases[] = {{2.4, 2, 2.4}, {2.5, 3, 2.5}, {3.75, 4, 3.75}, {-0.3, 0, 0}, {4.6, 4, 4.6}};
+    for (const auto& c : cases) {
+        whole.SetValue(c.in);
+        continuous.SetValue(c.in);
+        EXPECT_EQ(whole.Value(), c.stepped) << "set " << c.in;
+        EXPECT_EQ(continuous.Value(), c.continuous) << "set " << c.in;
+        whole.SetFromNormalized(whole.ToNormalized(c.in));
+        EXPECT_EQ(whole.Value(), c.stepped) << "the host's value for " << c.in;
+    }
+}
+
 } // namespace
 
 } // namespace tidewell

@@ -36,6 +36,9 @@ HOME="$work/home" cmake --install "$build" >/dev/null
 [ -f "$work/home/.vst3/$module" ] || fail "no prefix: the bundle is not in ~/.vst3"
 [ -f "$work/home/.vst3/Tidewell.vst3/$snapshot" ] || fail "no prefix: the snapshot is missing"
 [ -f "$work/home/.lv2/$lv2_module" ] || fail "no prefix: the LV2 bundle is not in ~/.lv2"
+# Hosts list the factory presets from the program list; files in the preset folders they scan
+# would list each a second time.
+[ ! -e "$work/home/.vst3/presets" ] || fail "no prefix: preset files went into ~/.vst3/presets"
 HOME="$work/home" remove
 [ ! -e "$work/home/.vst3/Tidewell.vst3" ] || fail "uninstall left the bundle in ~/.vst3"
 [ -d "$work/home/.vst3" ] || fail "uninstall removed the VST3 folder itself"
@@ -47,6 +50,7 @@ HOME="$work/home" cmake --install "$build" --prefix "$work/prefix" >/dev/null
 [ ! -e "$work/home/.vst3/Tidewell.vst3" ] || fail "--prefix: the bundle went to ~/.vst3 as well"
 [ -f "$work/prefix/lib/lv2/$lv2_module" ] || fail "--prefix: the LV2 bundle is not in <prefix>/lib/lv2"
 [ ! -e "$work/home/.lv2/Tidewell.lv2" ] || fail "--prefix: the LV2 bundle went to ~/.lv2 as well"
+[ ! -e "$work/prefix/share/vst3" ] || fail "--prefix: preset files went into share/vst3/presets"
 remove
 [ ! -e "$work/prefix/lib/vst3/Tidewell.vst3" ] || fail "uninstall left the bundle in the prefix"
 [ ! -e "$work/prefix/lib/lv2/Tidewell.lv2" ] || fail "uninstall left the LV2 bundle in the prefix"

@@ -93,7 +93,7 @@ TEST_F(FactoryPresets, BuildWroteOneFilePerProgramHoldingThatProgram) {
         std::unique_ptr<PluginInstance> selected = Fresh();
         ProcessBuffers buffers(2, 2, 1, kSample32);
         ParameterChanges changes;
-        changes.AddPoint(kPresetId, 0, static_cast<double>(i + 1) / (programs.size() + 1));
+        changes.AddPoint(kPresetId, 0, static_cast<double>(i + 1) / programs.size());
         ASSERT_EQ(selected->Processor()->process(buffers.Prepare(0, &changes)), kResultOk);
 
         std::unique_ptr<PluginInstance> loaded = Fresh();

@@ -28,7 +28,7 @@ struct ExpectedParameter {
 
 // In the host's index order. Defaults: the plain default through the curve.
 const ExpectedParameter kExpectedParameters[] = {
-    {kPresetId, "Preset", "", 9, 0.0, 0x8000},
+    {kPresetId, "Preset", "", 8, 0.0, 0x8000},
     {kBypassId, "Bypass", "", 1, 0.0, 0x10009},
     {kMixId, "Mix", "%", 0, 0.3, 1},
     {kMasterVolumeId, "Master Volume", "%", 0, std::sqrt(110.0 / 310.0), 1},

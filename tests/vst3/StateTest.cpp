@@ -155,7 +155,8 @@ TEST_F(State, HostRestoringComponentThenControllerSideEndsWithTheSavedState) {
     EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0);
 }
 
-TEST_F(State, EveryLoadTellsTheHostWhichThenReadsTheNewValues) {
+// A host may hold its own lock across a state load and take it again in its handler.
+TEST_F(State, NoLoadCallsTheHostWhichThenReadsTheNewValues) {
     auto* handler = new RecordingComponentHandler();
     ASSERT_EQ(Controller()->setComponentHandler(handler), kResultOk);
     const std::vector<double> normalized = {0.45,
@@ -173,13 +174,8 @@ TEST_F(State, EveryLoadTellsTheHostWhichThenReadsTheNewValues) {
     stream.Rewind();
     EXPECT_EQ(Controller()->setState(&stream), kResultOk);
 
-    const std::vector<ComponentHandlerCall> calls = handler->Calls();
-    ASSERT_EQ(calls.size(), 3u);
-    for (const ComponentHandlerCall& call : calls) {
-        EXPECT_EQ(call.kind, ComponentHandlerCall::Kind::kRestartComponent);
-        EXPECT_EQ(call.flags, kParamValuesChanged);
-    }
-    // What a host that keeps its own copy of the values reads when told.
+    EXPECT_TRUE(handler->Calls().empty());
+    // What a host that keeps its own copy of the values reads when its call returned.
     for (ParamID id = 0; id < kEffectParamCount; ++id) {
         EXPECT_NEAR(Controller()->getParamNormalized(id), normalized[id], 1e-12) << id;
     }
