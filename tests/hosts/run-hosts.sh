@@ -103,14 +103,15 @@ frames=$((seconds * 48000))
 
 cp "$work/input.wav" "$work/input-stereo.wav"
 
-# The settings of common.lua (tw.settings), all away from the defaults, without and with Mix.
+# The settings of common.lua (tw.settings), all away from the defaults, without and with Mix;
+# the references are as long as the input, as the bounces are.
 others=(--param "Master Volume=95" --param "Reverb Volume=120" --param "Reverb Depth=70"
     --param "Reverb Pitch=1" --param "Stereo Switch=1" --param "Stereo Width=40"
     --param "Reverb Time=2")
 for track in stereo mono; do
-    "$render" "${others[@]}" --param Mix=60 "$work/input-$track.wav" "$work/ref-$track.wav" >/dev/null 2>&1 &&
-        "$render" "${others[@]}" --param Mix=0 "$work/input-$track.wav" "$work/mix0-$track.wav" >/dev/null 2>&1 &&
-        "$render" "${others[@]}" --param Mix=100 "$work/input-$track.wav" "$work/mix100-$track.wav" >/dev/null 2>&1 ||
+    "$render" --tail 0 "${others[@]}" --param Mix=60 "$work/input-$track.wav" "$work/ref-$track.wav" >/dev/null 2>&1 &&
+        "$render" --tail 0 "${others[@]}" --param Mix=0 "$work/input-$track.wav" "$work/mix0-$track.wav" >/dev/null 2>&1 &&
+        "$render" --tail 0 "${others[@]}" --param Mix=100 "$work/input-$track.wav" "$work/mix100-$track.wav" >/dev/null 2>&1 ||
         fail "tidewell-render could not render the references"
 done
 
@@ -208,9 +209,10 @@ for format in vst3 lv2; do
         routes=(lv2-presets)
     fi
     for name in "${routes[@]}"; do
-        say "$name: $(grep -c '^loaded' "$logs/$name.txt") loads read back right," \
-            "$(grep -c '^listed .* 1 ' "$logs/$name.txt") of $(grep -c '^listed' "$logs/$name.txt") presets listed once"
+        say "$name: $(grep -c '^loaded' "$logs/$name.txt") loads read back right"
     done
+    say "${routes[0]}: $(grep -c '^listed .* 1 ' "$logs/${routes[0]}.txt") of" \
+        "$(grep -c '^listed' "$logs/${routes[0]}.txt") factory presets listed once"
 done
 
 # --- jalv: each LV2 preset, loaded through its console ---
