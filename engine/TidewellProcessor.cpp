@@ -577,15 +577,12 @@ void TidewellProcessor::RunSecondBank(LaneBiquad& highPass, WetSampleFrames fram
     }
 }
 
-template <bool wide>
-void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int begin, int end,
-                                      int count, WetSampleFrames frames) {
-    // "Reverb Volume" and the tone filter, in one loop with the stage before them (the
-    // high-pass when the second bank does not run) and the one after (the interpolation when
-    // decimating, else the analysers' input filter when it runs alongside). Working copies in
-    // locals, so that the recursions' states stay in registers. The tone filter's recursion is
-    // the chain that sets the pace; the other stages' steps of a sample are independent of it
-    // and fill the time it leaves.
+template <bool wide, typename Use>
+void TidewellProcessor::RunToneLoop(RunStages& stages, int count, WetSampleFrames frames,
+                                    Use&& use) {
+    // Working copies in locals, so that the recursions' states stay in registers. The tone
+    // filter's recursion is the chain that sets the pace; the other stages' steps of a sample
+    // are independent of it and fill the time it leaves.
     LaneBiquad highPass = stages.highPass;
     Lanes newest = stages.toneOutput;
     const int done = stages.toneSamples; // of the pass, before this stretch
@@ -601,7 +598,7 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
     };
     // Two samples at a time (the wide copy sums their feed-forward terms at once), then one;
     // use(t, wet) takes each result.
-    auto toneLoop = [&](auto&& source, auto&& scale, auto&& use) {
+    auto loop = [&](auto&& source, auto&& scale) {
         ToneFilterLanes::InputPairs pairs;
         if (wide) {
             toneLanes.PairsBefore(done, pairs);
@@ -619,17 +616,22 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
             use(t, toneLanes.Tick(done + t, scale(source(t), t), newest));
         }
     };
-    auto toneLoopWith = [&](auto&& use) {
-        const bool moving = levels.reverbVolume.Moving();
-        if (pass.bankRuns) {
-            moving ? toneLoop(fromSecondBank, movingVolume, use)
-                   : toneLoop(fromSecondBank, steadyVolume, use);
-        } else {
-            moving ? toneLoop(fromHighPass, movingVolume, use)
-                   : toneLoop(fromHighPass, steadyVolume, use);
-        }
-    };
+    const bool moving = levels.reverbVolume.Moving();
+    if (pass.bankRuns) {
+        moving ? loop(fromSecondBank, movingVolume) : loop(fromSecondBank, steadyVolume);
+    } else {
+        moving ? loop(fromHighPass, movingVolume) : loop(fromHighPass, steadyVolume);
+    }
+    stages.highPass = highPass;
+    stages.toneOutput = newest;
+    stages.toneSamples = done + count;
+}
 
+template <bool wide>
+void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int begin, int end,
+                                      int count, WetSampleFrames frames) {
+    // What the tone filter's loop does with each result: the interpolation when decimating,
+    // else the wet value, with the analysers' input filter when it runs alongside.
     if (rateFactor > 1) {
         // Zero stuffing and interpolation at the host rate: the frames before the stretch's
         // first wet sample, then per wet sample the frame that takes it and factor - 1 after.
@@ -641,7 +643,7 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
             }
         };
         zeros(frames.first - begin);
-        toneLoopWith([&](int, Lanes sample) {
+        RunToneLoop<wide>(stages, count, frames, [&](int, Lanes sample) {
             buffers.hostWet[frame++] = rate.Interpolate(sample);
             zeros(rate.Factor() - 1);
         });
@@ -649,17 +651,15 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
     } else if (run.analysersAlongside) {
         // The stretch is the pass: the analysers' input filter on its frames.
         AnalysisFilterLanes analysis = analysisFilters;
-        toneLoopWith([&](int t, Lanes sample) {
+        RunToneLoop<wide>(stages, count, frames, [&](int t, Lanes sample) {
             buffers.wetValues[t] = sample;
             buffers.analysisInputs[begin + t] = analysis.Tick(buffers.taken[begin + t]);
         });
         analysisFilters = analysis;
     } else {
-        toneLoopWith([&](int t, Lanes sample) { buffers.wetValues[t] = sample; });
+        RunToneLoop<wide>(stages, count, frames,
+                          [&](int t, Lanes sample) { buffers.wetValues[t] = sample; });
     }
-    stages.highPass = highPass;
-    stages.toneOutput = newest;
-    stages.toneSamples = done + count;
 }
 
 // The mix.

@@ -161,6 +161,8 @@ private:
     void SumAndSaturate(const LineOutputs& lane0, const LineOutputs& lane1, int count);
     template <bool wide>
     void RunSecondBank(LaneBiquad& highPass, WetSampleFrames frames, int count);
+    template <bool wide, typename Use>
+    void RunToneLoop(RunStages& stages, int count, WetSampleFrames frames, Use&& use);
     template <bool wide>
     void RunToneFilter(const WetRun& run, RunStages& stages, int begin, int end, int count,
                        WetSampleFrames frames);
