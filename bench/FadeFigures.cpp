@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/TidewellProcessor.h"
+#include "engine/TidewellProcessorView.h"
 #include "engine/TunedDelayLineView.h"
 
 using tidewell::TidewellProcessor;
@@ -107,7 +108,7 @@ void MistunedTime(int pitchRow, int pitchInFirstBlock) {
             p.SetReverbPitch(pitchInFirstBlock);
         }
         for (int ch = 0; ch < 2; ++ch) {
-            const tidewell::ResonatorNetwork& network = p.Network(ch);
+            const tidewell::ResonatorNetwork& network = Inspect(p).Network(ch);
             bool off = false;
             for (int k = 0; k < tidewell::ResonatorNetwork::kLineCount; ++k) {
                 const tidewell::TunedDelayLine& line = network.bank1[k];

@@ -68,16 +68,11 @@ public:
     // same doubles). On by default where the processor has them; turning it on elsewhere does
     // nothing.
     void SetWideVectors(bool on);
-    bool WideVectors() const { return wideVectors; }
-    int RateFactor() const { return rateFactor; }
-    // The channels whose wet path ran in the last pass (after a switch and before any pass:
-    // that will run next).
-    int ChannelCount() const { return pass.Channels(); }
-    double SampleRate() const { return sampleRate; }
-    const ResonatorNetwork& Network(int ch) const { return networks[ch]; }
-    const ToneFilter& Tone(int ch) const { return toneFilters[ch]; }
 
 private:
+    // Tests and figures read the stages' state through it.
+    friend class TidewellProcessorView;
+
     // Frames handled per pass over the channels; the inputs of a pass are taken first so that
     // in-place processing reads the host's input, not channel 0's cross-feed. A pass holds at
     // most one analysis per channel (an analysis needs 255 x at least 20 host samples).

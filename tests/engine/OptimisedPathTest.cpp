@@ -12,6 +12,7 @@
 
 #include "SignalTools.h"
 #include "engine/TidewellProcessor.h"
+#include "engine/TidewellProcessorView.h"
 #include "tests/engine/reference/ReferenceProcessor.h"
 
 namespace tidewell {
@@ -219,7 +220,7 @@ TEST(OptimisedPath, RendersTheReferenceDoublesBitForBit) {
             auto reference = std::make_unique<ReferenceProcessor>(48000.0);
             auto engine = std::make_unique<TidewellProcessor>(48000.0);
             engine->SetWideVectors(wide);
-            ASSERT_EQ(engine->WideVectors(), wide);
+            ASSERT_EQ(Inspect(*engine).WideVectors(), wide);
             Configure(*reference, c);
             Configure(*engine, c);
             const std::vector<double> expected = Render(*reference, c);

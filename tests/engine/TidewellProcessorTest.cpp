@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "SignalTools.h"
+#include "engine/TidewellProcessorView.h"
 #include "tools/measure/ParameterChangeSteps.h"
 
 namespace tidewell {
@@ -203,12 +204,12 @@ TEST(TidewellProcessor, StereoOffProcessesTheAverageAndChannelOneResumesFromSile
         paused->SetStereo(false);
         // Both channels run while the outputs crossfade to the mono form.
         Render(*paused, TestSignal(crossfade, rate), crossfade);
-        EXPECT_EQ(paused->ChannelCount(), 2);
-        const double toneBefore = paused->Tone(1).LastOutput();
+        EXPECT_EQ(Inspect(*paused).ChannelCount(), 2);
+        const double toneBefore = Inspect(*paused).Tone(1).LastOutput();
         const Stereo mono = Render(*paused, TestSignal(9000, rate), 512);
         EXPECT_EQ(mono.left, mono.right);
-        EXPECT_EQ(paused->ChannelCount(), 1);
-        EXPECT_EQ(paused->Tone(1).LastOutput(), toneBefore);
+        EXPECT_EQ(Inspect(*paused).ChannelCount(), 1);
+        EXPECT_EQ(Inspect(*paused).Tone(1).LastOutput(), toneBefore);
 
         // On silence, once the outputs have left channel 0's mono form, channel 1 has nothing
         // to play but what it held when it stopped.
@@ -280,9 +281,9 @@ TEST(TidewellProcessor, DecimatedRatesTuneTheNetworkAtTheBaseRate) {
                  {192000, 4, 48000}, {384000, 8, 48000}, {32000, 1, 48000}, {176400, 1, 48000}};
     for (const auto& c : cases) {
         auto p = DefaultProcessor(c.rate);
-        EXPECT_EQ(p->RateFactor(), c.factor) << c.rate;
-        EXPECT_EQ(p->Network(0).SampleRate(), c.base) << c.rate;
-        EXPECT_EQ(p->Tone(1).BaseRate(), c.base) << c.rate;
+        EXPECT_EQ(Inspect(*p).RateFactor(), c.factor) << c.rate;
+        EXPECT_EQ(Inspect(*p).Network(0).SampleRate(), c.base) << c.rate;
+        EXPECT_EQ(Inspect(*p).Tone(1).BaseRate(), c.base) << c.rate;
         const Stereo out = Render(*p, TestSignal(20000, c.rate), 512);
         for (size_t n = 0; n < out.left.size(); ++n) {
             ASSERT_TRUE(std::isfinite(out.left[n]) && std::isfinite(out.right[n])) << c.rate;
@@ -324,25 +325,25 @@ TEST(TidewellProcessor, DepthPitchAndTimeReachBothNetworks) {
     p->SetReverbPitch(4);
     p->SetReverbTime(2);
     for (int ch = 0; ch < 2; ++ch) {
-        for (const TunedDelayLine& line : p->Network(ch).bank1) {
+        for (const TunedDelayLine& line : Inspect(*p).Network(ch).bank1) {
             EXPECT_EQ(line.Feedback(), 0.91);
             EXPECT_EQ(line.Octave(), 4);
         }
-        EXPECT_EQ(p->Network(ch).TimeMode(), 2);
-        EXPECT_EQ(p->Network(ch).bank2[0].Octave(), 5);
+        EXPECT_EQ(Inspect(*p).Network(ch).TimeMode(), 2);
+        EXPECT_EQ(Inspect(*p).Network(ch).bank2[0].Octave(), 5);
     }
     p->SetReverbDepth(1.0);
-    EXPECT_EQ(p->Network(1).bank1[3].Feedback(), 0.9999);
+    EXPECT_EQ(Inspect(*p).Network(1).bank1[3].Feedback(), 0.9999);
 }
 
 TEST(TidewellProcessor, PitchRowsOutsideTheTableAreLimited) {
     auto p = DefaultProcessor(48000.0);
     p->SetReverbPitch(-4);
-    EXPECT_EQ(p->Network(0).bank1[0].Octave(), 0);
+    EXPECT_EQ(Inspect(*p).Network(0).bank1[0].Octave(), 0);
     p->SetReverbPitch(9);
-    EXPECT_EQ(p->Network(1).bank1[2].Octave(), 4);
+    EXPECT_EQ(Inspect(*p).Network(1).bank1[2].Octave(), 4);
     p->Reset(48000.0);
-    EXPECT_EQ(p->Network(1).bank1[2].Octave(), 4);
+    EXPECT_EQ(Inspect(*p).Network(1).bank1[2].Octave(), 4);
 }
 
 // The level a parameter sets, or the form of the signal path it picks, moves over 20 ms: the
@@ -391,7 +392,7 @@ TEST(TidewellProcessor, AValueSentAgainLetsTheRampInFlightEnd) {
     for (int n = 960; n < 10240; ++n) {
         ASSERT_EQ(out.left[n], (in.left[n] + in.right[n]) * 0.5 * 1.1) << n;
     }
-    EXPECT_EQ(p->ChannelCount(), 1);
+    EXPECT_EQ(Inspect(*p).ChannelCount(), 1);
 }
 
 TEST(TidewellProcessor, RatesTooLowForAFrameOfRestStillProcessEveryBlock) {

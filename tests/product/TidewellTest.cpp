@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/TidewellProcessorView.h"
+
 namespace tidewell {
 
 namespace {
@@ -73,7 +75,7 @@ TEST(Tidewell, ConstructionValuesHoldUntilThePresetIsSelected) {
     EXPECT_TRUE(p.Stereo());
     EXPECT_EQ(p.StereoWidth(), 0.3);
     EXPECT_EQ(p.ReverbTime(), 0);
-    EXPECT_EQ(p.Network(1).bank1[0].Feedback(), 0.3);
+    EXPECT_EQ(Inspect(p).Network(1).bank1[0].Feedback(), 0.3);
 }
 
 TEST(Tidewell, ParameterValuesMapOntoTheProcessing) {
@@ -88,15 +90,15 @@ TEST(Tidewell, ParameterValuesMapOntoTheProcessing) {
     effect->GetParam(kReverbDepth)->SetValue(91.0);
     effect->OnParamUpdated(kReverbDepth);
     for (int ch = 0; ch < 2; ++ch) {
-        for (const TunedDelayLine& line : p.Network(ch).bank1) {
+        for (const TunedDelayLine& line : Inspect(p).Network(ch).bank1) {
             EXPECT_EQ(line.Feedback(), 0.91);
         }
     }
 
     effect->GetParam(kReverbTime)->SetValue(3.0);
     effect->OnParamUpdated(kReverbTime);
-    EXPECT_EQ(p.Network(0).TimeMode(), 3);
-    EXPECT_EQ(p.Network(1).bank2[0].Octave(), 6);
+    EXPECT_EQ(Inspect(p).Network(0).TimeMode(), 3);
+    EXPECT_EQ(Inspect(p).Network(1).bank2[0].Octave(), 6);
 
     effect->GetParam(kStereoSwitch)->SetValue(0.0);
     effect->OnParamUpdated(kStereoSwitch);
@@ -113,10 +115,10 @@ TEST(Tidewell, PitchUpdateWithoutAChangeStillStartsCrossfades) {
     for (int i = 0; i < 6; ++i) { // the construction fades at row 2 last 5600 samples
         effect->ProcessBlock(inputs, outputs, 4096);
     }
-    ASSERT_FALSE(effect->Processor().Network(0).bank1[0].Fading());
+    ASSERT_FALSE(Inspect(effect->Processor()).Network(0).bank1[0].Fading());
     effect->OnParamUpdated(kReverbPitch);
     for (int ch = 0; ch < 2; ++ch) {
-        for (const TunedDelayLine& line : effect->Processor().Network(ch).bank1) {
+        for (const TunedDelayLine& line : Inspect(effect->Processor()).Network(ch).bank1) {
             EXPECT_TRUE(line.Fading());
         }
     }
@@ -128,7 +130,7 @@ TEST(Tidewell, PitchOutsideTheRowsFromAHostValueIsLimited) {
     pitch->SetFromNormalized(-1.0); // no lower limit: the record holds -4
     EXPECT_EQ(pitch->Value(), -4.0);
     effect->OnParamUpdated(kReverbPitch);
-    EXPECT_EQ(effect->Processor().Network(0).bank1[0].Octave(), 0);
+    EXPECT_EQ(Inspect(effect->Processor()).Network(0).bank1[0].Octave(), 0);
 }
 
 // Renders a short plucked burst through the effect's block processing.
