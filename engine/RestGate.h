@@ -33,12 +33,19 @@ public:
         silentFrames = 0;
     }
 
+    // A row, a bank or the stereo form was set, or the stages re-prepared: at rest the next
+    // block starts as a fresh instance with the settings instead of crossfading to them.
+    void NoteChange() { changedAtRest = changedAtRest || atRest; }
+    bool ChangedAtRest() const { return changedAtRest; }
+    void ForgetChanges() { changedAtRest = false; }
+
 private:
     // The silent frames from first on (before end) / before end (from first on).
     static int SilenceFrom(const double* const* inputs, int first, int end, Taken taken);
     static int SilenceBefore(const double* const* inputs, int first, int end, Taken taken);
 
     bool atRest = true;
+    bool changedAtRest = false;
     long restAfterFrames = 1; // of silence: kRestSeconds at the host rate
     long silentFrames = 0;    // the input's silent frames since it last was not silent
 };

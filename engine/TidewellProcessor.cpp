@@ -144,6 +144,9 @@ void TidewellProcessor::Reset(double hostSampleRate) {
     ApplyReverbPitch();
     ApplyReverbDepth();
     ApplyReverbTime();
+    // Re-prepared at rest, the stages are no longer those of a fresh instance; the next block
+    // makes them so again.
+    restGate.NoteChange();
 }
 
 void TidewellProcessor::SetWideVectors(bool on) {
@@ -161,6 +164,7 @@ void TidewellProcessor::SetStereo(bool on) {
         rateConverters[1].Silence();
     }
     pass = switches.At(levels, 0);
+    restGate.NoteChange();
 }
 
 void TidewellProcessor::SetReverbDepth(double depth) {
@@ -171,6 +175,7 @@ void TidewellProcessor::SetReverbDepth(double depth) {
 void TidewellProcessor::SetReverbPitch(int row) {
     reverbPitch = row;
     ApplyReverbPitch();
+    restGate.NoteChange();
 }
 
 void TidewellProcessor::SetReverbTime(int mode) {
@@ -180,6 +185,7 @@ void TidewellProcessor::SetReverbTime(int mode) {
         }
     }
     ApplyReverbTime();
+    restGate.NoteChange();
 }
 
 void TidewellProcessor::EnterRest() {
@@ -198,7 +204,14 @@ void TidewellProcessor::EnterRest() {
 void TidewellProcessor::ProcessBlock(const double* const* inputs, double* const* outputs,
                                      int frames, bool secondInputMissing) {
     if (restGate.AtRest()) {
+        // Nothing sounds: what was set meanwhile holds at once, as in a fresh instance made
+        // with it (a level without its ramp, a row, a bank or the stereo form without its
+        // crossfade), whichever way the host sent it.
+        if (restGate.ChangedAtRest()) {
+            EnterRest();
+        }
         levels.Settle();
+        restGate.ForgetChanges();
     }
     for (int first = 0; first < frames;) {
         // At rest the switches hold: what a pass takes is known before it is cut.

@@ -82,6 +82,9 @@ const Case kCases[] = {
      false, false, true},
     {"48k mono rest on cancelling inputs", 48000, false, false, 2, 512, false, false, 0.3, 8.2,
      false, false, true, true},
+    // Rows, modes and the stereo form set at rest hold at once.
+    {"48k switches and changes at rest in place", 48000, true, false, 3, 256, true, true, 0.4, 8.2,
+     true, false, true},
 };
 
 // Plucked notes that change every 0.3 s with a little noise; the right side differs.
