@@ -1,4 +1,4 @@
-#include "tools/demo/CommandLine.h"
+#include "tools/cli/CommandLine.h"
 
 #include <string>
 #include <vector>

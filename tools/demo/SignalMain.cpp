@@ -8,7 +8,7 @@
 
 #include <sndfile.h>
 
-#include "tools/demo/CommandLine.h"
+#include "tools/cli/CommandLine.h"
 #include "tools/demo/DemoSignal.h"
 
 namespace tidewell {

@@ -6,7 +6,7 @@
 
 #include <sndfile.h>
 
-#include "tools/demo/CommandLine.h"
+#include "tools/cli/CommandLine.h"
 #include "tools/demo/SignalLevels.h"
 
 using namespace tidewell;

@@ -2,6 +2,7 @@
 // parameter records and presets of a freshly made Tidewell.
 #include "lv2/Lv2PluginClass.h"
 #include "plugin/IPlugBase.h"
+#include "tools/cli/CommandLine.h"
 #include "tools/lv2ttl/Lv2Turtle.h"
 
 #include <cstdio>
@@ -25,9 +26,9 @@ bool WriteFile(const std::string& path, const std::string& text) {
 
 int main(int argc, char** argv) {
     using namespace tidewell;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tidewell-lv2-ttl BUNDLE_FOLDER\n");
-        return 2;
+    const CommandLine line = ParseCommandLine(argc, argv, 1, 1);
+    if (line.outcome != CommandLine::Outcome::kRun) {
+        return ReportCommandLine(line, "tidewell-lv2-ttl", "BUNDLE_FOLDER");
     }
     const Lv2PluginClass& plugin = ProductLv2Class();
     std::unique_ptr<IPlugBase> plug(plugin.create());
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> presetUris;
     const std::string presets = PresetsTurtle(*plug, plugin, presetUris);
-    const std::string folder = argv[1];
+    const std::string folder = line.operands[0];
     const char* descriptionFile = "Tidewell.ttl";
     const char* presetsFile = "presets.ttl";
     const bool written =

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pluginterfaces/vst/ivstunits.h"
+#include "tools/cli/CommandLine.h"
 #include "tools/vst3host/HostApplication.h"
 #include "tools/vst3host/ParameterChanges.h"
 #include "tools/vst3host/PluginInstance.h"
@@ -108,9 +109,10 @@ int Run(const std::string& bundle, const std::filesystem::path& folder) {
 } // namespace tidewell
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: tidewell-presets BUNDLE OUTPUT_FOLDER\n");
-        return 2;
+    using namespace tidewell;
+    const CommandLine line = ParseCommandLine(argc, argv, 2, 2);
+    if (line.outcome != CommandLine::Outcome::kRun) {
+        return ReportCommandLine(line, "tidewell-presets", "BUNDLE OUTPUT_FOLDER");
     }
-    return tidewell::Run(argv[1], argv[2]);
+    return Run(line.operands[0], line.operands[1]);
 }

@@ -5,7 +5,7 @@
 
 namespace tidewell {
 
-// A demo tool's command line: operands only, and --help (or -h) for the usage. Any other
+// A tool's command line: operands only, and --help (or -h) for the usage. Any other
 // argument that starts with '-' is an unknown option, refused, so that no output file is ever
 // named after an option; after "--" every argument is an operand.
 struct CommandLine {
