@@ -24,11 +24,13 @@ done
 out="$root/out"
 mkdir -p "$out"
 # Plucked chords that change every three seconds and end on a C major chord that decays into
-# silence. The preset rings long in the lowest row, so the combs audibly follow each chord.
+# silence. The preset rings long in the lowest row, so the combs audibly follow each chord; it is
+# the build's preset file, loaded as a host loads one (the installed plug-in lists the same
+# preset as a program).
 preset="Deep Low Ring"
 "$build/tools/demo/tidewell-demo-signal" "$out/tidewell-demo-dry.wav" 17 >/dev/null
 "$build/tools/render/tidewell-render" --plugin "$bundle" \
-    --preset "$HOME/.vst3/presets/Quenmark/Tidewell/$preset.vstpreset" --tail 3 \
+    --preset "$build/presets/$preset.vstpreset" --tail 3 \
     "$out/tidewell-demo-dry.wav" "$out/tidewell-demo.wav" >/dev/null
 echo "Rendered with the factory preset \"$preset\":"
 "$build/tools/demo/tidewell-audio-stats" "$out/tidewell-demo.wav"
