@@ -12,3 +12,5 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs"
 bash "$root/scripts/test-sanitizers.sh"
 # The Windows module, cross-built and tested under Wine.
 bash "$root/scripts/test-windows.sh"
+# The Debian package and the Windows installer, installed and removed as users do.
+bash "$root/scripts/test-packages.sh"

@@ -36,7 +36,8 @@ for installed in usr/lib/vst3/Tidewell.vst3 usr/lib/lv2/Tidewell.lv2 usr/bin/tid
         fail "the staged install has no /$installed (is TIDEWELL_VST3_INSTALL_DIR or TIDEWELL_LV2_INSTALL_DIR set?)"
 done
 
-# --- Documentation: the README's user part, copyright, changelog, the man page, the presets ---
+# --- Documentation: the README's user part, copyright, changelog, the man page, the presets;
+# the notes for Debian's package checker ---
 doc="$root/usr/share/doc/tidewell"
 mkdir -p "$doc" "$root/usr/share/man/man1"
 # The introduction (before the first section) and the sections a user of the plug-ins reads.
@@ -65,6 +66,7 @@ grep -o '](docs/[^)]*\.png)' "$doc/README.md" | sed 's/^](//; s/)$//' | sort -u 
     install -D -m 0644 "$source_dir/$picture" "$doc/$picture"
 done
 install -m 0644 "$here/copyright" "$doc/copyright"
+install -D -m 0644 "$here/lintian-overrides" "$root/usr/share/lintian/overrides/tidewell"
 # Reproducible dates: the source's last commit, unless the caller fixes the time.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH="$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || date +%s)"
