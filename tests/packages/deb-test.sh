@@ -72,7 +72,7 @@ for pattern in "${expected[@]}"; do
     done
     [ "$found" -eq 1 ] || fail "the package lacks $pattern"
 done
-[ "$(ls "$doc/presets" | wc -l)" -eq 8 ] || fail "not the eight factory presets in $doc/presets"
+[ "$(find "$doc/presets" -name '*.vstpreset' | wc -l)" -eq 8 ] || fail "not the eight factory presets in $doc/presets"
 [ -x /usr/bin/tidewell-render ] || fail "/usr/bin/tidewell-render is not executable"
 grep -q "\"Version\": \"$version\"" "$vst3/Resources/moduleinfo.json" ||
     fail "the module info does not say version $version"

@@ -45,8 +45,10 @@ install_and_check() {
     [ -d "$installed_bundle" ] || fail "the bundle is not in Common Files\\VST3"
     # The installed bundle is the built one, file for file.
     diff -r "$bundle" "$installed_bundle" >/dev/null || fail "the installed bundle differs from the built one"
-    [ "$(cd "$program_folder" && ls | sort | xargs)" = "LICENSE.txt Uninstall.exe" ] ||
-        fail "the program folder holds $(ls "$program_folder" | xargs), not the licence and the uninstaller"
+    local held
+    held="$(find "$program_folder" -mindepth 1 -printf '%P\n' | sort | tr '\n' ' ')"
+    [ "$held" = "LICENSE.txt Uninstall.exe " ] ||
+        fail "the program folder holds $held, not the licence and the uninstaller alone"
     find "$vst3_folder" -name '*.vstpreset' | grep -q . && fail "preset files went into the VST3 folder"
     wine reg query "$key" >"$work/key.txt" 2>/dev/null || fail "no uninstall entry in the registry"
     tr -d '\r' <"$work/key.txt" >"$work/entry.txt"

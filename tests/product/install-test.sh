@@ -51,6 +51,8 @@ HOME="$work/home" cmake --install "$build" --prefix "$work/prefix" >/dev/null
 [ -f "$work/prefix/lib/lv2/$lv2_module" ] || fail "--prefix: the LV2 bundle is not in <prefix>/lib/lv2"
 [ ! -e "$work/home/.lv2/Tidewell.lv2" ] || fail "--prefix: the LV2 bundle went to ~/.lv2 as well"
 [ ! -e "$work/prefix/share/vst3" ] || fail "--prefix: preset files went into share/vst3/presets"
+# The command-line tool comes with the Debian package only.
+[ ! -e "$work/prefix/bin" ] || fail "--prefix: tidewell-render went into <prefix>/bin"
 remove
 [ ! -e "$work/prefix/lib/vst3/Tidewell.vst3" ] || fail "uninstall left the bundle in the prefix"
 [ ! -e "$work/prefix/lib/lv2/Tidewell.lv2" ] || fail "uninstall left the LV2 bundle in the prefix"
