@@ -109,8 +109,17 @@ bool IGraphics::SetContentScale(double factor) {
         return false;
     }
     mScaleFromHost = true;
+    mHostPixel = 1;
     ApplyScale(factor);
     return true;
+}
+
+void IGraphics::SetSystemScale(const DisplayScaleChoice& choice) {
+    if (mScaleFromHost || !std::isfinite(choice.scale)) {
+        return;
+    }
+    mHostPixel = choice.hostPixel >= 1 ? choice.hostPixel : 1;
+    SetSystemScale(choice.scale);
 }
 
 void IGraphics::SetSystemScale(double factor) {

@@ -7,6 +7,7 @@
 #include "editor/IPixelImage.h"
 #include "editor/IScaledImages.h"
 #include "editor/IValueReadout.h"
+#include "plugin/DisplayScale.h"
 #include "plugin/IHeapText.h"
 #include "plugin/IPlugEditor.h"
 #include "plugin/IPtrList.h"
@@ -140,6 +141,14 @@ public:
     // The system's scale, which a window host reads when its window opens; taken, limited to
     // kMinScale..kMaxScale, only while the host has given none.
     void SetSystemScale(double factor);
+    void SetSystemScale(const DisplayScaleChoice& choice);
+    // What the host's sizes are measured in, in window pixels (see DisplayScaleChoice).
+    int HostPixel() const override { return mHostPixel; }
+    void SetToolkitScale(int scale) override { mToolkitScale = scale; }
+    int ToolkitScale() const { return mToolkitScale; }
+    void SetGestureListener(IEditorGestureListener* listener) override {
+        mGestureListener = listener;
+    }
     // Window pixels of a layout length, position or rectangle (edges rounded, so that
     // neighbouring rectangles stay neighbours).
     int ToDevice(int layout) const;
@@ -243,6 +252,9 @@ private:
 
     double mScale = 1.0;
     bool mScaleFromHost = false;
+    int mToolkitScale = 0;
+    int mHostPixel = 1;
+    IEditorGestureListener* mGestureListener = nullptr;
     IScaledImages mScaledImages;
     IValueReadout* mReadout = nullptr;
 

@@ -34,6 +34,9 @@ void IGraphics::BeginHostGesture(int paramIndex) {
     if (mPlugin != nullptr && paramIndex >= 0) {
         mGestureParam = paramIndex;
         mPlugin->BeginParamGesture(paramIndex);
+        if (mGestureListener != nullptr) {
+            mGestureListener->OnEditorGestureBegan(paramIndex);
+        }
     }
 }
 
@@ -44,6 +47,9 @@ void IGraphics::EndHostGesture() {
     const int paramIndex = mGestureParam;
     mGestureParam = -1;
     mPlugin->EndParamGesture(paramIndex);
+    if (mGestureListener != nullptr) {
+        mGestureListener->OnEditorGestureEnded(paramIndex);
+    }
 }
 
 void IGraphics::OnMouseDown(int windowX, int windowY, const IMouseState& state) {

@@ -2,6 +2,7 @@
 
 #include "editor/PngDecoder.h"
 #include "editor/PngResourceLoader.h"
+#include "plugin/DisplayScale.h"
 
 #include <windowsx.h>
 
@@ -12,8 +13,6 @@ namespace tidewell {
 
 namespace {
 
-// The resolution the layout's own pixels are drawn for.
-constexpr double kBaseDpi = 96.0;
 // Sent to windows whose resolution changed (top-level windows, and children after their
 // parent); older headers lack them.
 constexpr UINT kDpiChangedMessage = 0x02E0;

@@ -1,6 +1,7 @@
 #include "editor/IGraphicsX11.h"
 
 #include "editor/PngResourceLoader.h"
+#include "plugin/DisplayScale.h"
 
 #include <xcb/shm.h>
 
@@ -20,8 +21,6 @@ namespace {
 // The standard atom that holds the display's resource database text.
 constexpr xcb_atom_t kResourceManagerAtom = 23;
 constexpr int kDoubleClickDefaultMs = 400;
-// The resolution the layout's own pixels are drawn for; Xft.dpi above it scales the editor.
-constexpr double kBaseDpi = 96.0;
 
 constexpr uint32_t kEventMask =
     XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
@@ -202,6 +201,8 @@ bool IGraphicsX11::CreateWindow(uint32_t parentId) {
                             xembedInfoAtom, 32, 2, xembedInfo);
     }
 
+    WriteSizeHints();
+
     mMaxRequestBytes = static_cast<size_t>(xcb_get_maximum_request_length(mConnection)) * 4;
     mScratch.assign(static_cast<size_t>(mFormat.RowBytes(DeviceWidth())) * DeviceHeight(), 0);
     SetUpSharedMemory();
@@ -313,14 +314,13 @@ void IGraphicsX11::ReadResourceDatabase(uint32_t root) {
         xcb_get_property(mConnection, 0, root, kResourceManagerAtom, XCB_ATOM_STRING, 0, 16384),
         nullptr);
     if (reply == nullptr) {
-        SetSystemScale(1.0);
+        SetSystemScale(ChooseDisplayScale(0.0, 0.0, ToolkitScale()));
         return;
     }
     const std::string text(static_cast<const char*>(xcb_get_property_value(reply)),
                            static_cast<size_t>(xcb_get_property_value_length(reply)));
     std::free(reply);
-    const double dpi = ResourceNumber(text, "Xft.dpi");
-    SetSystemScale(dpi > 0.0 ? dpi / kBaseDpi : 1.0);
+    SetSystemScale(ChooseDisplayScale(0.0, ResourceNumber(text, "Xft.dpi"), ToolkitScale()));
     static const char kKey[] = "multiClickTime:";
     const size_t at = text.find(kKey);
     if (at != std::string::npos) {
@@ -483,6 +483,7 @@ void IGraphicsX11::OnScaleChanged() {
                              static_cast<uint32_t>(DeviceHeight())};
     xcb_configure_window(mConnection, mWindow, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                          size);
+    WriteSizeHints();
     // The shared picture and the scratch rows have the window's size.
     ReleaseSharedMemory();
     mScratch.assign(static_cast<size_t>(mFormat.RowBytes(DeviceWidth())) * DeviceHeight(), 0);
@@ -492,6 +493,30 @@ void IGraphicsX11::OnScaleChanged() {
         mBackground = 0;
         UseBackgroundPicture();
     }
+    xcb_flush(mConnection);
+}
+
+void IGraphicsX11::WriteSizeHints() {
+    // WM_SIZE_HINTS: flags, x, y, width, height, minimum, maximum, increments, aspects, base
+    // size, gravity; only the base size is given.
+    constexpr uint32_t kBaseSizeFlag = 1u << 8;
+    uint32_t hints[18] = {};
+    hints[0] = kBaseSizeFlag;
+    hints[15] = static_cast<uint32_t>(DeviceWidth() / HostPixel());
+    hints[16] = static_cast<uint32_t>(DeviceHeight() / HostPixel());
+    xcb_change_property(mConnection, XCB_PROP_MODE_REPLACE, mWindow, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+}
+
+void IGraphicsX11::KeepSize(const xcb_configure_notify_event_t& e) {
+    if (e.window != mWindow || HostPixel() == 1 ||
+        (e.width == DeviceWidth() && e.height == DeviceHeight())) {
+        return;
+    }
+    const uint32_t size[] = {static_cast<uint32_t>(DeviceWidth()),
+                             static_cast<uint32_t>(DeviceHeight())};
+    xcb_configure_window(mConnection, mWindow, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         size);
     xcb_flush(mConnection);
 }
 

@@ -110,6 +110,13 @@ private:
     uint32_t InternAtom(const char* name);
     // The window follows the scale: resized, its shared picture made again.
     void OnScaleChanged() override;
+    // The window's base size as WM_NORMAL_HINTS, in the host's pixels (see HostPixel): the size
+    // an embedding host that reads the hints gives it.
+    void WriteSizeHints();
+    // A parent that resized the window to other than its size gets it back, where the host
+    // measures in the toolkit's pixels: such an embedding (a GTK host at GDK_SCALE 2) resizes
+    // it to its allocation counted in those pixels, half the editor's size.
+    void KeepSize(const xcb_configure_notify_event_t& event);
     // Registrations with the loop in use, and their withdrawal; both idempotent.
     void RegisterWithLoop();
     void UnregisterFromLoop();

@@ -139,6 +139,9 @@ void IGraphicsX11::HandleEvent(const xcb_generic_event_t* event) {
         }
         return;
     }
+    case XCB_CONFIGURE_NOTIFY:
+        KeepSize(*reinterpret_cast<const xcb_configure_notify_event_t*>(event));
+        return;
     case XCB_DESTROY_NOTIFY: {
         const auto& e = *reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
         if (e.window == mWindow) {

@@ -23,14 +23,9 @@ int ParamOf(const IControl* control) {
 } // namespace
 
 IValueReadout::IValueReadout(IPlugBase* plugin, const IBitmapInfo& glyphs, int editorWidth,
-                             int framesPerSecond)
+                             const IEditorClock* clock)
     : mPlugin(plugin), mGlyphs(glyphs), mEditorWidth(editorWidth),
-      mFramesPerSecond(framesPerSecond > 0 ? framesPerSecond : 25) {}
-
-int IValueReadout::Ticks(int milliseconds) const {
-    const int ticks = (milliseconds * mFramesPerSecond + 999) / 1000;
-    return ticks > 0 ? ticks : 1;
-}
+      mClock(clock != nullptr ? *clock : SteadyEditorClock()) {}
 
 void IValueReadout::PointerOver(const IControl* control) {
     const int param = ParamOf(control);
@@ -42,20 +37,21 @@ void IValueReadout::PointerOver(const IControl* control) {
     if (mInGesture) {
         return;
     }
-    mShowInTicks = 0;
+    mShowDue = false;
     if (param >= 0 && param == mShownParam) {
-        mHideInTicks = 0; // back over the control shown: it stays
+        mHideDue = false; // back over the control shown: it stays
         return;
     }
     Hide();
     if (param >= 0) {
-        mShowInTicks = Ticks(kHoverDelayMs);
+        mShowDue = true;
+        mShowAtMs = mClock.NowMs() + kHoverDelayMs;
     }
 }
 
 void IValueReadout::PointerLeft() {
     mHoverParam = -1;
-    mShowInTicks = 0;
+    mShowDue = false;
     if (!mInGesture) {
         Hide();
     }
@@ -67,8 +63,8 @@ void IValueReadout::GestureBegan(const IControl* control) {
         return;
     }
     mInGesture = true;
-    mShowInTicks = 0;
-    mHideInTicks = 0;
+    mShowDue = false;
+    mHideDue = false;
     Show(param, control->Rect());
 }
 
@@ -81,7 +77,7 @@ void IValueReadout::GestureEnded(const IControl* under) {
     mHoverAnchor = under != nullptr ? under->Rect() : IBounds();
     // Released over the control: the label stays as a hover's would.
     if (mHoverParam != mShownParam) {
-        mHideInTicks = Ticks(kLingerMs);
+        HideAfter(kLingerMs);
     }
 }
 
@@ -90,16 +86,23 @@ void IValueReadout::Wheeled(const IControl* control) {
     if (param < 0 || mInGesture) {
         return;
     }
-    mShowInTicks = 0;
+    mShowDue = false;
     Show(param, control->Rect());
-    mHideInTicks = param == mHoverParam ? 0 : Ticks(kLingerMs);
+    mHideDue = false;
+    if (param != mHoverParam) {
+        HideAfter(kLingerMs);
+    }
 }
 
 void IValueReadout::Tick() {
-    if (mShowInTicks > 0 && --mShowInTicks == 0 && mHoverParam >= 0) {
-        Show(mHoverParam, mHoverAnchor);
+    const int64_t now = mClock.NowMs();
+    if (mShowDue && now >= mShowAtMs) {
+        mShowDue = false;
+        if (mHoverParam >= 0) {
+            Show(mHoverParam, mHoverAnchor);
+        }
     }
-    if (mHideInTicks > 0 && --mHideInTicks == 0) {
+    if (mHideDue && now >= mHideAtMs) {
         Hide();
     }
     if (IsShown()) {
@@ -113,8 +116,13 @@ void IValueReadout::Show(int paramIndex, const IBounds& anchor) {
     Refresh();
 }
 
+void IValueReadout::HideAfter(int milliseconds) {
+    mHideDue = true;
+    mHideAtMs = mClock.NowMs() + milliseconds;
+}
+
 void IValueReadout::Hide() {
-    mHideInTicks = 0;
+    mHideDue = false;
     if (!IsShown()) {
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "editor/IBitmapInfo.h"
 #include "editor/IGraphicsTypes.h"
+#include "plugin/IEditorClock.h"
 
 namespace tidewell {
 
@@ -14,7 +15,9 @@ class IPlugBase;
 // after a short hover. It goes when the pointer leaves the control, or shortly after a gesture
 // that ended elsewhere. Drawn from a glyph strip of cells of one size: the label's rounded left
 // and right ends, then the printable ASCII characters from space to tilde (anything else shows
-// as '?'). The editor owns it and calls it on the user-interface thread only.
+// as '?'). The delays are kept on a monotonic clock and checked on each timer tick, so a label is
+// due at the first tick after its time whatever the host's tick rate. The editor owns it and
+// calls it on the user-interface thread only.
 class IValueReadout {
 public:
     static constexpr int kHoverDelayMs = 500;
@@ -25,9 +28,10 @@ public:
     static constexpr int kGlyphFrames = 2 + kLastGlyph - kFirstGlyph + 1;
     static constexpr int kTextSize = 96;
 
-    // editorWidth bounds the label; framesPerSecond turns the delays into timer ticks.
+    // editorWidth bounds the label; the clock (borrowed; null: the steady clock) times the
+    // delays.
     IValueReadout(IPlugBase* plugin, const IBitmapInfo& glyphs, int editorWidth,
-                  int framesPerSecond);
+                  const IEditorClock* clock = nullptr);
 
     // --- What the editor reports ---
 
@@ -57,21 +61,23 @@ public:
 private:
     void Show(int paramIndex, const IBounds& anchor);
     void Hide();
+    void HideAfter(int milliseconds);
     // The text and place of the label for the parameter shown; marks what changed.
     void Refresh();
-    int Ticks(int milliseconds) const;
 
     IPlugBase* mPlugin;
     IBitmapInfo mGlyphs;
     int mEditorWidth;
-    int mFramesPerSecond;
+    const IEditorClock& mClock;
 
     int mShownParam = -1;
     IBounds mAnchor;
     int mHoverParam = -1;
     IBounds mHoverAnchor;
-    int mShowInTicks = 0; // counting down to a hover's label; 0 when none is due
-    int mHideInTicks = 0; // counting down to the label's end; 0 when none is due
+    bool mShowDue = false; // a hover's label, at mShowAtMs
+    bool mHideDue = false; // the label's end, at mHideAtMs
+    int64_t mShowAtMs = 0;
+    int64_t mHideAtMs = 0;
     bool mInGesture = false;
 
     char mText[kTextSize] = {};

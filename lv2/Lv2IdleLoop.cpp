@@ -6,13 +6,15 @@
 
 namespace tidewell {
 
+Lv2IdleLoop::Lv2IdleLoop(const IEditorClock* clock)
+    : mClock(clock != nullptr ? *clock : SteadyEditorClock()) {}
+
 bool Lv2IdleLoop::RegisterTimer(IEditorTimerHandler* handler, int milliseconds) {
     if (handler == nullptr || milliseconds <= 0) {
         return false;
     }
     UnregisterTimer(handler);
-    const Clock::duration period = std::chrono::milliseconds(milliseconds);
-    mTimers.push_back({handler, period, Clock::now() + period});
+    mTimers.push_back({handler, milliseconds, mClock.NowMs() + milliseconds});
     return true;
 }
 
@@ -54,13 +56,16 @@ void Lv2IdleLoop::ReadReadableFds() {
 }
 
 void Lv2IdleLoop::RunDueTimers() {
-    const Clock::time_point now = Clock::now();
+    const int64_t now = mClock.NowMs();
     std::vector<IEditorTimerHandler*> due;
     for (Timer& t : mTimers) {
-        if (t.due <= now) {
-            // The next tick a period from now: a host that idles slowly gets fewer ticks, not
-            // a burst of them.
-            t.due = now + t.period;
+        if (t.dueMs <= now) {
+            // The next tick a period after this one was due, or, for a host that idles more
+            // slowly than the period, a period from now: fewer ticks then, not a burst of them.
+            t.dueMs += t.periodMs;
+            if (t.dueMs <= now) {
+                t.dueMs = now + t.periodMs;
+            }
             due.push_back(t.handler);
         }
     }

@@ -1,12 +1,12 @@
 #include "lv2/Lv2Ui.h"
 
 #include "lv2/Lv2Features.h"
+#include "plugin/DisplayScale.h"
 
 #include <lv2/atom/atom.h>
-#include <lv2/options/options.h>
-#include <lv2/urid/urid.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -52,17 +52,20 @@ Lv2Ui* Lv2Ui::Create(const Lv2PluginClass& plugin, const char* pluginUri,
     if (!plug || plug->GetEditor() == nullptr) {
         return nullptr;
     }
-    const auto* resize = static_cast<const LV2UI_Resize*>(FindLv2Feature(features, LV2_UI__resize));
     std::unique_ptr<Lv2Ui> ui(
-        new (std::nothrow) Lv2Ui(std::move(plug), layout->inputs, write, controller, resize));
+        new (std::nothrow) Lv2Ui(std::move(plug), layout->inputs, write, controller, features));
     if (!ui) {
         return nullptr;
     }
     // A factor the editor does not draw at leaves it at the display's own scale.
     const double scale = HostScaleFactor(features);
     if (scale > 0.0) {
+        ui->mHostScale = static_cast<float>(scale);
         ui->mEditor->SetContentScale(scale);
     }
+    // GTK hosts scale their own windows by GDK_SCALE and may pass no factor of their own.
+    ui->mEditor->SetToolkitScale(ToolkitScaleFromText(std::getenv("GDK_SCALE")));
+    ui->mEditor->SetGestureListener(ui.get());
     ui->mEditor->SetEventLoop(&ui->mLoop);
     void* window = ui->mEditor->OpenWindow(parent);
     if (window == nullptr) {
@@ -74,15 +77,24 @@ Lv2Ui* Lv2Ui::Create(const Lv2PluginClass& plugin, const char* pluginUri,
 }
 
 Lv2Ui::Lv2Ui(std::unique_ptr<IPlugBase> plug, int inputs, LV2UI_Write_Function write,
-             LV2UI_Controller controller, const LV2UI_Resize* resize)
+             LV2UI_Controller controller, const LV2_Feature* const* features)
     : mPlug(std::move(plug)), mEditor(mPlug->GetEditor()), mPorts(inputs, mPlug->NParams()),
-      mWrite(write), mController(controller), mResize(resize) {
+      mWrite(write), mController(controller),
+      mResize(static_cast<const LV2UI_Resize*>(FindLv2Feature(features, LV2_UI__resize))),
+      mTouch(static_cast<const LV2UI_Touch*>(FindLv2Feature(features, LV2_UI__touch))) {
     for (int i = 0; i < mPlug->NParams(); ++i) {
         mKnown.push_back(mPlug->GetParam(i)->Value());
+    }
+    const auto* map = static_cast<const LV2_URID_Map*>(FindLv2Feature(features, LV2_URID__map));
+    if (map != nullptr && map->map != nullptr) {
+        mScaleFactorKey = map->map(map->handle, LV2_UI__scaleFactor);
+        mFloatType = map->map(map->handle, LV2_ATOM__Float);
     }
 }
 
 Lv2Ui::~Lv2Ui() {
+    // A gesture the close cuts short is not told to a host that is cleaning the UI up.
+    mEditor->SetGestureListener(nullptr);
     mEditor->CloseWindow();
     mEditor->ForgetEventLoop(&mLoop);
 }
@@ -118,6 +130,56 @@ void Lv2Ui::SendEditedValues() {
     }
 }
 
+uint32_t Lv2Ui::GetOptions(LV2_Options_Option* options) const {
+    uint32_t result = LV2_OPTIONS_SUCCESS;
+    for (LV2_Options_Option* o = options; o != nullptr && o->key != 0; ++o) {
+        if (o->key == mScaleFactorKey && mHostScale > 0.0f) {
+            o->size = sizeof mHostScale;
+            o->type = mFloatType;
+            o->value = &mHostScale;
+        } else {
+            result |= LV2_OPTIONS_ERR_BAD_KEY;
+        }
+    }
+    return result;
+}
+
+uint32_t Lv2Ui::SetOptions(const LV2_Options_Option* options) {
+    uint32_t result = LV2_OPTIONS_SUCCESS;
+    for (const LV2_Options_Option* o = options; o != nullptr && o->key != 0; ++o) {
+        if (mScaleFactorKey == 0 || o->key != mScaleFactorKey) {
+            result |= LV2_OPTIONS_ERR_BAD_KEY;
+            continue;
+        }
+        const bool isFloat =
+            o->type == mFloatType && o->size == sizeof(float) && o->value != nullptr;
+        const float factor = isFloat ? *static_cast<const float*>(o->value) : 0.0f;
+        if (!isFloat || !mEditor->SetContentScale(factor)) {
+            result |= LV2_OPTIONS_ERR_BAD_VALUE;
+            continue;
+        }
+        mHostScale = factor;
+    }
+    return result;
+}
+
+void Lv2Ui::OnEditorGestureBegan(int paramIndex) {
+    SendEditedValues(); // what came before belongs to no gesture
+    Touch(paramIndex, true);
+}
+
+void Lv2Ui::OnEditorGestureEnded(int paramIndex) {
+    SendEditedValues(); // the gesture's last values go inside it
+    Touch(paramIndex, false);
+}
+
+void Lv2Ui::Touch(int paramIndex, bool grabbed) {
+    if (mTouch != nullptr && mTouch->touch != nullptr && paramIndex >= 0 &&
+        paramIndex < mPlug->NParams()) {
+        mTouch->touch(mTouch->handle, mPorts.Param(paramIndex), grabbed);
+    }
+}
+
 void Lv2Ui::FollowEditorSize() {
     const int width = mEditor->EditorWidth();
     const int height = mEditor->EditorHeight();
@@ -127,7 +189,8 @@ void Lv2Ui::FollowEditorSize() {
     mWidth = width;
     mHeight = height;
     if (mResize != nullptr && mResize->ui_resize != nullptr) {
-        mResize->ui_resize(mResize->handle, width, height);
+        const int pixel = mEditor->HostPixel();
+        mResize->ui_resize(mResize->handle, width / pixel, height / pixel);
     }
 }
 

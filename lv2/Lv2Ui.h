@@ -5,7 +5,9 @@
 #include "lv2/Lv2Ports.h"
 #include "plugin/IPlugBase.h"
 
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include <memory>
 #include <vector>
@@ -17,9 +19,12 @@ namespace tidewell {
 // values follow the port events, and each idle call sends the values the editor changed to the
 // host as port writes. The window's timer and display events run in the host's idle calls; a
 // change of the editor's size (its display scale: the host's ui:scaleFactor option, or else the
-// display's own) goes to the host as a resize request.
+// display's own, or the toolkit's GDK_SCALE where the display says 96 dpi) goes to the host as a
+// resize request. The start and end of each edit go to the host through ui:touch when it offers
+// it, around the edit's port writes; a host may set ui:scaleFactor through the options
+// interface while the UI is open.
 // Threads: the host's UI thread only.
-class Lv2Ui {
+class Lv2Ui : public IEditorGestureListener {
 public:
     // UI thread; no lock. The editor of the layout whose URI is pluginUri. Null for another URI,
     // when the host gives no parent window, the effect or its editor cannot be made, or the
@@ -39,13 +44,23 @@ public:
     // UI thread; no lock (the editor's own changes take the editor instance's lock). The host's
     // idle call: window events, the editor's timer, edits to the host, its size.
     void Idle();
+    // UI thread; no lock. The options interface: ui:scaleFactor (a float from 1 to 4) re-scales
+    // the editor and its window; the host hears the new size at the next idle call, not from
+    // inside this one. Other keys are refused.
+    uint32_t GetOptions(LV2_Options_Option* options) const;
+    uint32_t SetOptions(const LV2_Options_Option* options);
+
+    // UI thread, from inside the editor's event handling in an idle call; no lock.
+    void OnEditorGestureBegan(int paramIndex) override;
+    void OnEditorGestureEnded(int paramIndex) override;
 
 private:
     Lv2Ui(std::unique_ptr<IPlugBase> plug, int inputs, LV2UI_Write_Function write,
-          LV2UI_Controller controller, const LV2UI_Resize* resize);
+          LV2UI_Controller controller, const LV2_Feature* const* features);
 
     void SendEditedValues();
     void FollowEditorSize();
+    void Touch(int paramIndex, bool grabbed);
 
     std::unique_ptr<IPlugBase> mPlug;
     IPlugEditor* mEditor;
@@ -53,6 +68,12 @@ private:
     LV2UI_Write_Function mWrite;
     LV2UI_Controller mController;
     const LV2UI_Resize* mResize;
+    const LV2UI_Touch* mTouch;
+    // ui:scaleFactor and atom:Float, 0 when the host maps no URIs.
+    LV2_URID mScaleFactorKey = 0;
+    LV2_URID mFloatType = 0;
+    // The factor the host last gave, 0 for none.
+    float mHostScale = 0.0f;
     Lv2IdleLoop mLoop;
     // Each parameter's value as the host last knew it.
     std::vector<double> mKnown;

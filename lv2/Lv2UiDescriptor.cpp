@@ -41,9 +41,28 @@ int Idle(LV2UI_Handle ui) {
     return 0;
 }
 
+uint32_t GetOptions(LV2UI_Handle ui, LV2_Options_Option* options) {
+    return Of(ui)->GetOptions(options);
+}
+
+uint32_t SetOptions(LV2UI_Handle ui, const LV2_Options_Option* options) {
+    try {
+        return Of(ui)->SetOptions(options);
+    } catch (...) {
+        return LV2_OPTIONS_ERR_UNKNOWN;
+    }
+}
+
 const void* ExtensionData(const char* uri) {
     static const LV2UI_Idle_Interface idle = {Idle};
-    return uri != nullptr && std::strcmp(uri, LV2_UI__idleInterface) == 0 ? &idle : nullptr;
+    static const LV2_Options_Interface options = {GetOptions, SetOptions};
+    if (uri == nullptr) {
+        return nullptr;
+    }
+    if (std::strcmp(uri, LV2_UI__idleInterface) == 0) {
+        return &idle;
+    }
+    return std::strcmp(uri, LV2_OPTIONS__interface) == 0 ? &options : nullptr;
 }
 
 } // namespace

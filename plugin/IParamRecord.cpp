@@ -1,5 +1,6 @@
 #include "plugin/IParamRecord.h"
 
+#include "plugin/DecimalText.h"
 #include "plugin/SafeConvert.h"
 
 #include <cmath>
@@ -112,7 +113,7 @@ void IParamRecord::FormatValue(double plain, char* out) const {
     }
     const double x = mNegateDisplay ? -plain : plain;
     if (mPrecision > 0) {
-        std::snprintf(out, kParamTextSize, "%.*f", mPrecision, x);
+        FormatDecimals(x, mPrecision, out, kParamTextSize);
     } else {
         std::snprintf(out, kParamTextSize, "%d", TruncToInt(x));
     }
@@ -130,6 +131,14 @@ double IParamRecord::ToNormalized(double plain) const {
 
 double IParamRecord::PlainFromNormalized(double normalized) const {
     return std::pow(normalized, mCurve) * (mMax - mMin) + mMin;
+}
+
+double IParamRecord::NormalizedAsShown(double normalized) const {
+    return ToNormalized(RoundToDecimals(PlainFromNormalized(normalized), mPrecision));
+}
+
+double IParamRecord::ShownStep() const {
+    return RoundToDecimals(std::pow(10.0, -mPrecision), mPrecision);
 }
 
 double IParamRecord::OntoStep(double plain) const {

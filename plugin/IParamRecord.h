@@ -47,7 +47,8 @@ public:
 
     // The text of the first entry for whole, or the empty text.
     const char* FindDisplayText(int whole) const;
-    // Writes the display form of a plain value into out (kParamTextSize bytes).
+    // Writes the display form of a plain value into out (kParamTextSize bytes); decimals round
+    // as FormatDecimals rounds them.
     void FormatValue(double plain, char* out) const;
     void FormatCurrent(char* out) const { FormatValue(Value(), out); }
 
@@ -55,6 +56,12 @@ public:
     double CurrentNormalized() const { return ToNormalized(Value()); }
     // No stepping and no limit: the plain value shown for a normalized one.
     double PlainFromNormalized(double normalized) const;
+    // The normalized form of the value that normalized displays as: its plain value rounded to
+    // the decimals shown and limited to the range. What an editor's drags and wheel store, so
+    // that the value stored and heard is the one the user sees.
+    double NormalizedAsShown(double normalized) const;
+    // The smallest change the display shows: 10^-precision.
+    double ShownStep() const;
     // Brought onto the step (all types but kParamDouble) and limited to max only.
     void SetFromNormalized(double normalized);
     // Limited to min..max and brought onto the step like a host's value; NaN leaves the value

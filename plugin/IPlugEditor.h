@@ -4,6 +4,18 @@ namespace tidewell {
 
 class IEditorEventLoop;
 
+// Hears the start and the end of each edit the user makes in the editor, besides the plug-in's
+// own adapter (an LV2 UI tells its host through ui:touch). UI thread, from inside the editor's
+// event handling; every start has exactly one end.
+class IEditorGestureListener {
+public:
+    virtual void OnEditorGestureBegan(int paramIndex) = 0;
+    virtual void OnEditorGestureEnded(int paramIndex) = 0;
+
+protected:
+    ~IEditorGestureListener() = default;
+};
+
 // What the plug-in core needs of its editor. The editor implements it; the core owns the
 // editor object and deletes it through this interface.
 class IPlugEditor {
@@ -27,6 +39,16 @@ public:
     // size above follows it. False when the factor is not one the editor draws at.
     virtual bool SetContentScale(double /*factor*/) { return false; }
     virtual void CloseWindow() {}
+    // UI thread, before OpenWindow. The whole-number scale the desktop's toolkit gives
+    // applications (GDK_SCALE; 0: none), taken where the display's Xft.dpi says 96 or nothing
+    // and the host gave no factor.
+    virtual void SetToolkitScale(int /*scale*/) {}
+    // UI thread. What the host's sizes are measured in, in window pixels: the toolkit scale
+    // when it decided the editor's scale (such a host multiplies the sizes it is told by it),
+    // else 1. EditorWidth and EditorHeight divide by it exactly.
+    virtual int HostPixel() const { return 1; }
+    // UI thread. The listener (borrowed; null: none) of the user's edits.
+    virtual void SetGestureListener(IEditorGestureListener* /*listener*/) {}
     // UI thread. The host's event loop for the window's timer and display events, borrowed
     // until it is replaced or forgotten (null: the host offers none). Given before OpenWindow;
     // an open window moves its registrations to the new loop.

@@ -43,7 +43,7 @@ IBitmapInfo LoadStrip(IGraphics& graphics, int id, const char* name, int frames,
 
 } // namespace
 
-void BuildTidewellEditor(IGraphics& graphics, IPlugBase& plug) {
+void BuildTidewellEditor(IGraphics& graphics, IPlugBase& plug, const IEditorClock* clock) {
     IPlugBase* p = &plug;
     const IBitmapInfo background =
         LoadStrip(graphics, kBackgroundImageId, "resources/img/background.png", 1, 927, 475);
@@ -86,8 +86,7 @@ void BuildTidewellEditor(IGraphics& graphics, IPlugBase& plug) {
     const IBitmapInfo glyphs =
         LoadStrip(graphics, kGlyphImageId, "resources/img/glyphs.png", IValueReadout::kGlyphFrames,
                   7, 16 * IValueReadout::kGlyphFrames);
-    graphics.SetValueReadout(
-        new (std::nothrow) IValueReadout(p, glyphs, graphics.Width(), graphics.FramesPerSecond()));
+    graphics.SetValueReadout(new (std::nothrow) IValueReadout(p, glyphs, graphics.Width(), clock));
 }
 
 } // namespace tidewell

@@ -10,6 +10,8 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIDEWELL_BUILD_
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 bash "$root/scripts/test-sanitizers.sh"
+# The installed plug-ins in real hosts (Ardour 7 headless, jalv).
+bash "$root/scripts/test-hosts.sh" "$build"
 # The Windows module, cross-built and tested under Wine.
 bash "$root/scripts/test-windows.sh"
 # The Debian package and the Windows installer, installed and removed as users do.

@@ -2,10 +2,11 @@
 
 namespace tidewell {
 
-// How long the reverb can ring after its input goes silent. With the comb feedback at most
-// 0.91 and the longest comb delay about 31 ms, the ringing falls below -120 dB in about 4.5 s;
-// the second bank's longest delay comes on top. Hosts that stop processing silent plug-ins
-// must not cut this off, so the tail is reported, rounded up to whole seconds.
-constexpr double kReverbTailSeconds = 5.0;
+// How long the reverb can ring after its input goes silent. At the longest settings (comb
+// feedback 0.91 in the lowest row, the second bank, full volumes) a full-scale chord rings
+// above -120 dBFS for almost 6 s; after 8 s of silence the effect is at rest and its output is
+// exactly zero. Hosts that stop processing silent plug-ins must not cut the ringing off, so the
+// tail reported is those 8 s.
+constexpr double kReverbTailSeconds = 8.0;
 
 } // namespace tidewell

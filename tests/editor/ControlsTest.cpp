@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace tidewell {
 
 namespace {
@@ -82,7 +84,7 @@ TEST(KnobTest, VerticalDragsMoveByGearedHeights) {
         {64, false, false, 0.5, 0.25, "64 pixels down lower it by 0.25"},
         {-64, true, false, 0.5, 0.525, "shift gears down ten times"},
         {-64, false, true, 0.5, 0.525, "ctrl gears down ten times"},
-        {-1, false, false, 0.0, 1.0 / 256.0, "one pixel is 1/256"},
+        {-1, false, false, 0.0, 0.0039, "one pixel is 1/256, on the value shown: 0.39 %"},
         {-64, false, false, 1.0, 1.0, "clamped at 1"},
         {300, false, false, 0.5, 0.0, "clamped at 0"},
     };
@@ -106,25 +108,63 @@ TEST(KnobTest, HorizontalKnobsFollowTheXMovement) {
     EXPECT_DOUBLE_EQ(knob.Value(), 0.75);
 }
 
+// "Reverb Volume", 250 x position squared: the plain value lands on the value shown.
 TEST(KnobTest, WheelNotchesStepByAHundredthOrAThousandth) {
     struct Case {
         int notches;
         bool shift, ctrl;
-        double expected;
-    } cases[] = {{1, false, false, 0.51},
-                 {1, false, true, 0.501},
-                 {1, true, false, 0.501},
-                 {-3, false, false, 0.47},
-                 {100, false, false, 1.0}};
+        double plain;
+    } cases[] = {{1, false, false, 65.03}, // 0.51: 65.025
+                 {1, false, true, 62.75},  // 0.501: 62.75025
+                 {1, true, false, 62.75},
+                 {-3, false, false, 55.23}, // 0.47: 55.225
+                 {100, false, false, 250.0}};
     for (const auto& c : cases) {
         RecordingPlug plug;
         IKnobMultiControl knob(&plug, 0, 0, 2, Strip(101));
         knob.SetValue(0.5);
         knob.OnMouseWheel(0, 0, Mods(c.shift, c.ctrl), c.notches);
-        EXPECT_NEAR(knob.Value(), c.expected, 1e-12) << c.notches;
+        EXPECT_NEAR(plug.GetParam(2)->Value(), c.plain, 1e-9) << c.notches;
+        EXPECT_NEAR(knob.Value(), plug.GetParam(2)->ToNormalized(c.plain), 1e-15) << c.notches;
         ASSERT_EQ(plug.events.size(), 1u);
         EXPECT_EQ(plug.events[0].paramIndex, 2);
     }
+}
+
+// What the editor stores is what it shows, and what is heard: 45.63, not 45.625.
+TEST(KnobTest, DragsLandOnTheValueShownAndFineDragsStillAddUp) {
+    RecordingPlug plug;
+    IKnobMultiControl knob(&plug, 500, 20, 0, Strip(101)); // "Mix", 0 to 100 %
+    knob.SetValue(0.3);
+    knob.OnMouseDrag(0, 0, 0, -40, Mods(false, false)); // + 40 / 256: 45.625
+    EXPECT_NEAR(plug.GetParam(0)->Value(), 45.63, 1e-9);
+    for (int i = 0; i < 10; ++i) {
+        knob.OnMouseDrag(0, 0, 0, -1, Mods(true, false)); // + 0.0390625 each
+    }
+    EXPECT_NEAR(plug.GetParam(0)->Value(), 46.02, 1e-9) << "45.625 + 0.390625, shown";
+    for (const PlugEvent& e : plug.events) {
+        const double plain = plug.GetParam(0)->PlainFromNormalized(e.value);
+        EXPECT_NEAR(plain * 100.0, std::round(plain * 100.0), 1e-6) << plain;
+    }
+
+    knob.SetValueFromPlugin(0.5); // the host moved it: the next step starts there
+    knob.OnMouseDrag(0, 0, 0, -1, Mods(false, false));
+    EXPECT_NEAR(plug.GetParam(0)->Value(), 50.39, 1e-9);
+}
+
+// Near the bottom of a squared range a thousandth of the travel is less than 0.01 %: a notch
+// still moves by one value shown, and none sticks.
+TEST(KnobTest, AWheelNotchAlwaysMovesByAtLeastOneValueShown) {
+    RecordingPlug plug;
+    IKnobMultiControl knob(&plug, 0, 0, 1, Strip(101)); // "Master Volume", 0 to 310 %
+    knob.SetValue(0.0);
+    const double expected[] = {0.01, 0.02, 0.03};
+    for (const double plain : expected) {
+        knob.OnMouseWheel(0, 0, Mods(false, true), 1);
+        EXPECT_NEAR(plug.GetParam(1)->Value(), plain, 1e-9);
+    }
+    knob.OnMouseWheel(0, 0, Mods(false, false), -50);
+    EXPECT_NEAR(plug.GetParam(1)->Value(), 0.0, 1e-12) << "and stops at the bottom";
 }
 
 TEST(KnobTest, DoubleClickReturnsToTheFirstPluginValue) {

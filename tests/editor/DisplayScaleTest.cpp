@@ -94,9 +94,10 @@ TEST_F(DisplayScaleTest, GesturesGiveTheSameValuesAtEveryScale) {
         editor->OnMouseDrag(at(132), at(28), left);
         editor->OnMouseUp(at(132), at(28), left);
         editor->OnMouseWheel(at(132), at(52), IMouseState(), 1);
-        EXPECT_EQ(plug.events,
-                  (std::vector<PlugEvent>{Begin(0), Send(0, 0.3 + 24.0 / 256.0), End(0), Begin(0),
-                                          Send(0, 0.3 + 24.0 / 256.0 + 0.01), End(0)}))
+        const double dragged = plug.GetParam(0)->NormalizedAsShown(0.3 + 24.0 / 256.0);
+        const double wheeled = plug.GetParam(0)->NormalizedAsShown(dragged + 0.01);
+        EXPECT_EQ(plug.events, (std::vector<PlugEvent>{Begin(0), Send(0, dragged), End(0), Begin(0),
+                                                       Send(0, wheeled), End(0)}))
             << scale;
         plug.events.clear();
         // The host's menu opens where the pointer is, in window pixels.

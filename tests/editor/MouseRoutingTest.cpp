@@ -78,7 +78,7 @@ TEST_F(MouseRoutingTest, DragSendsBeginValuesAndEnd) {
     graphics->OnMouseDrag(115, 40, Left());   // no movement: not delivered
     graphics->OnMouseDrag(115, -500, Left()); // outside the editor: still the captured knob
     graphics->OnMouseUp(115, -500, Left());
-    const double afterFirst = 0.5 + 10.0 / 256.0;
+    const double afterFirst = plug.GetParam(0)->NormalizedAsShown(0.5 + 10.0 / 256.0);
     EXPECT_EQ(plug.events, (std::vector<PlugEvent>{Begin(0), Send(0, afterFirst),
                                                    Send(0, afterFirst), Send(0, 1.0), End(0)}));
     EXPECT_EQ(Control(1)->Value(), 1.0);

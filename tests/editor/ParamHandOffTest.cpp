@@ -51,9 +51,10 @@ TEST_F(ParamHandOffTest, UserGestureStartsFromAHostValueNotYetShownAndIsNotUndon
     graphics->OnMouseDown(4 * 70 + 10, 40, IMouseState());
     graphics->OnMouseDrag(4 * 70 + 10, 8, IMouseState()); // 32 pixels up: + 0.125
     graphics->OnMouseUp(4 * 70 + 10, 8, IMouseState());
-    EXPECT_DOUBLE_EQ(graphics->GetControl(4)->Value(), 0.325);
+    const double moved = plug.GetParam(4)->NormalizedAsShown(0.325);
+    EXPECT_DOUBLE_EQ(graphics->GetControl(4)->Value(), moved);
     graphics->Tick();
-    EXPECT_DOUBLE_EQ(graphics->GetControl(4)->Value(), 0.325);
+    EXPECT_DOUBLE_EQ(graphics->GetControl(4)->Value(), moved);
 }
 
 TEST_F(ParamHandOffTest, AudioThreadWritesWhileTheUserInterfaceTicks) {

@@ -6,9 +6,7 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 #include <vector>
 
 namespace tidewell {
@@ -58,7 +56,8 @@ TEST(Lv2IdleLoop, ServesReadableDescriptorsUntilWithdrawn) {
 }
 
 TEST(Lv2IdleLoop, AHandlerWithdrawnInsideAnotherCallbackIsNotCalled) {
-    Lv2IdleLoop loop;
+    IManualEditorClock clock;
+    Lv2IdleLoop loop(&clock);
     Pipe first, second;
     FdRecorder onFirst, onSecond;
     TimerRecorder timer;
@@ -71,7 +70,7 @@ TEST(Lv2IdleLoop, AHandlerWithdrawnInsideAnotherCallbackIsNotCalled) {
     ASSERT_TRUE(loop.RegisterTimer(&timer, 1));
     first.Fill();
     second.Fill();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    clock.Advance(5);
     loop.Idle();
     EXPECT_EQ(onFirst.calls.size(), 1u);
     EXPECT_TRUE(onSecond.calls.empty());
@@ -79,16 +78,36 @@ TEST(Lv2IdleLoop, AHandlerWithdrawnInsideAnotherCallbackIsNotCalled) {
 }
 
 TEST(Lv2IdleLoop, TimersRunOncePerIdleCallWhenDueAndNotBefore) {
-    Lv2IdleLoop loop;
+    IManualEditorClock clock;
+    Lv2IdleLoop loop(&clock);
     TimerRecorder slow, fast;
     ASSERT_TRUE(loop.RegisterTimer(&slow, 60000));
     ASSERT_TRUE(loop.RegisterTimer(&fast, 1));
     EXPECT_FALSE(loop.RegisterTimer(&fast, 0));
     ASSERT_TRUE(loop.RegisterTimer(&fast, 1)) << "registering again replaces";
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    clock.Advance(20);
     loop.Idle();
     EXPECT_EQ(fast.calls, 1) << "a late timer runs once, not once per missed period";
     EXPECT_EQ(slow.calls, 0);
+}
+
+// suil idles its X11 UIs every 33 ms; the editor's timer asks for 40 ms.
+TEST(Lv2IdleLoop, ATimerKeepsItsRateWhateverTheIdleRate) {
+    const struct {
+        int idleMs;
+        int ticks; // in one second
+    } cases[] = {{33, 25}, {10, 25}, {40, 25}, {16, 25}, {100, 10}, {250, 4}};
+    for (const auto& c : cases) {
+        IManualEditorClock clock;
+        Lv2IdleLoop loop(&clock);
+        TimerRecorder timer;
+        ASSERT_TRUE(loop.RegisterTimer(&timer, 40));
+        for (int t = 0; t + c.idleMs <= 1000; t += c.idleMs) {
+            clock.Advance(c.idleMs);
+            loop.Idle();
+        }
+        EXPECT_NEAR(timer.calls, c.ticks, 1) << "idle every " << c.idleMs << " ms";
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Validates an LV2 bundle's Turtle files against the LV2 schemas with sord_validate.
+# Validates an LV2 bundle's Turtle files with sord_validate against the LV2 specification's own
+# bundles in SCHEMA_FOLDER (those Debian's lv2-dev installs), and nothing else: the plug-ins
+# installed beside them are not schemas, and their own Turtle errors are no concern of ours.
 # Usage: validate-bundle.sh SCHEMA_FOLDER BUNDLE
 set -euo pipefail
 schemas="$1"
@@ -8,16 +10,24 @@ if ! command -v sord_validate >/dev/null 2>&1; then
     echo "validate-bundle: sord_validate is not installed (Debian package sordi)" >&2
     exit 1
 fi
-# Only the bundles that declare a specification or a schema: plug-ins installed beside them
-# (whose own Turtle may not pass) are no schemas.
+# The bundles of the LV2 specification 1.18 (schemas.lv2 holds RDF, RDFS, OWL, XSD, DOAP,
+# FOAF and Dublin Core).
+specification=(atom buf-size core data-access dynmanifest event instance-access log midi morph
+    options parameters patch port-groups port-props presets resize-port schemas state time ui
+    units uri-map urid worker)
 schema_files=()
-for manifest in "$schemas"/*/manifest.ttl; do
-    if grep -qE 'lv2:Specification|owl:Ontology' "$manifest"; then
-        mapfile -t -O "${#schema_files[@]}" schema_files < <(find "$(dirname "$manifest")" -name '*.ttl' | sort)
+for name in "${specification[@]}"; do
+    folder="$schemas/$name.lv2"
+    if [ ! -f "$folder/manifest.ttl" ]; then
+        echo "validate-bundle: $folder is missing (Debian package lv2-dev)" >&2
+        exit 1
     fi
+    mapfile -t -O "${#schema_files[@]}" schema_files < <(find "$folder" -name '*.ttl' | sort)
 done
-if [ "${#schema_files[@]}" -eq 0 ]; then
-    echo "validate-bundle: no LV2 schemas in $schemas (Debian package lv2-dev)" >&2
+shopt -s nullglob
+bundle_files=("$bundle"/*.ttl)
+if [ "${#bundle_files[@]}" -eq 0 ]; then
+    echo "validate-bundle: $bundle holds no Turtle files" >&2
     exit 1
 fi
-sord_validate "${schema_files[@]}" "$bundle"/*.ttl
+sord_validate "${schema_files[@]}" "${bundle_files[@]}"

@@ -15,18 +15,19 @@ namespace tidewell {
 namespace {
 
 // The effect's editor over the fixture pictures, attached to a plug-in with the effect's
-// parameters at their defaults.
+// parameters at their defaults, its readout timed by a clock moved by hand.
 class TidewellEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto host = MakeOffscreen(&plug, kTidewellEditorWidth, kTidewellEditorHeight);
         editor = host.get();
-        BuildTidewellEditor(*editor, plug);
+        BuildTidewellEditor(*editor, plug, &clock);
         plug.AttachEditor(host.release());
         editor->OpenWindow(nullptr);
         editor->Tick();
     }
 
+    IManualEditorClock clock;
     RecordingPlug plug;
     IGraphicsOffscreen* editor = nullptr;
 };
@@ -108,10 +109,10 @@ TEST_F(TidewellEditorTest, AKnobDragReachesTheEffect) {
     editor->OnMouseDown(520, 50, left);
     editor->OnMouseDrag(520, 26, left);
     editor->OnMouseUp(520, 26, left);
-    const double moved = 0.3 + 24.0 / 256.0;
+    const double moved = plug.GetParam(0)->ToNormalized(39.38); // 0.3 + 24 / 256, as shown
     EXPECT_EQ(plug.events, (std::vector<PlugEvent>{Begin(0), Send(0, moved), End(0)}));
     EXPECT_EQ(plug.updated, std::vector<int>{0});
-    EXPECT_NEAR(plug.GetParam(0)->Value(), 100.0 * moved, 1e-9);
+    EXPECT_NEAR(plug.GetParam(0)->Value(), 39.38, 1e-9);
     ASSERT_TRUE(editor->Tick());
     EXPECT_EQ(editor->Screen()->Pixel(532, 52), FramePixel(FrameForValue(moved, 101) - 1));
 }
@@ -141,14 +142,14 @@ TEST_F(TidewellEditorTest, ClickingTheEmptyBackgroundChangesNothing) {
     EXPECT_FALSE(editor->Tick());
 }
 
-// The value readout, through the editor's events and timer ticks (25 a second).
+// The value readout, through the editor's events and timer ticks.
 class TidewellReadoutTest : public TidewellEditorTest {
 protected:
     const IValueReadout& Readout() { return *editor->ValueReadout(); }
-    void Ticks(int n) {
-        for (int i = 0; i < n; ++i) {
-            editor->Tick();
-        }
+    // The clock moved on by milliseconds, then one timer tick.
+    void TickAfter(int milliseconds) {
+        clock.Advance(milliseconds);
+        editor->Tick();
     }
     // The host's text for the parameter: its display text, then its unit.
     std::string HostText(int param) {
@@ -157,8 +158,8 @@ protected:
         return std::string(plug.GetParam(param)->Name()) + " " + text +
                (plug.GetParam(param)->Label()[0] != '\0' ? " %" : "");
     }
-    static constexpr int kHoverTicks = 13; // 500 ms, rounded up to whole ticks
-    static constexpr int kLingerTicks = 25;
+    static constexpr int kHoverMs = 500;
+    static constexpr int kLingerMs = 1000;
 };
 
 TEST_F(TidewellReadoutTest, ADragShowsTheNameAndTheHostsTextAtOnceAndGoesShortlyAfter) {
@@ -170,38 +171,54 @@ TEST_F(TidewellReadoutTest, ADragShowsTheNameAndTheHostsTextAtOnceAndGoesShortly
     EXPECT_STREQ(Readout().Text(), "Reverb Depth 30.00 %");
     EXPECT_EQ(Readout().Bounds(), IBounds(215, 2, 369, 18)) << "centred above the knob";
     editor->OnMouseDrag(292, 12, left);
-    Ticks(1);
+    TickAfter(40);
     EXPECT_EQ(Readout().Text(), HostText(3)) << "follows the value";
     EXPECT_STRNE(Readout().Text(), "Reverb Depth 30.00 %");
     editor->OnMouseUp(292, 12, left); // released above the knob
-    Ticks(kLingerTicks - 1);
+    TickAfter(kLingerMs - 1);
     EXPECT_TRUE(Readout().IsShown());
-    Ticks(1);
+    TickAfter(1);
     EXPECT_FALSE(Readout().IsShown());
 }
 
 TEST_F(TidewellReadoutTest, HoverShowsItAfterADelayAndLeavingHidesIt) {
     const IMouseState none;
     editor->OnMouseOver(40, 40, none); // "Stereo Switch"
-    Ticks(kHoverTicks - 1);
+    TickAfter(kHoverMs - 1);
     EXPECT_FALSE(Readout().IsShown());
-    Ticks(1);
+    TickAfter(1);
     EXPECT_STREQ(Readout().Text(), "Stereo Switch on") << "a display text has no unit";
     editor->OnMouseOver(50, 60, none); // still the switch
-    Ticks(kLingerTicks + kHoverTicks);
+    TickAfter(kLingerMs + kHoverMs);
     EXPECT_TRUE(Readout().IsShown()) << "stays while hovered";
     editor->OnMouseOut();
     EXPECT_FALSE(Readout().IsShown());
 
     editor->OnMouseOver(600, 40, none); // "Master Volume", near the right edge
-    Ticks(kHoverTicks);
+    TickAfter(kHoverMs);
     EXPECT_STREQ(Readout().Text(), "Master Volume 110.00 %");
     EXPECT_EQ(Readout().Bounds(), IBounds(497, 2, 665, 18)) << "kept inside the editor";
     editor->OnMouseOver(300, 120, none); // the background
     EXPECT_FALSE(Readout().IsShown());
-    Ticks(kHoverTicks);
+    TickAfter(kHoverMs);
     EXPECT_FALSE(Readout().IsShown());
     EXPECT_TRUE(plug.events.empty()) << "hovering changes nothing";
+}
+
+// Hosts tick the editor at their own rates (an LV2 host's idle calls, a run loop's timer): the
+// label comes at the first tick half a second after the pointer came to rest, never before.
+TEST_F(TidewellReadoutTest, TheHoverDelayIsHalfASecondAtEveryTickRate) {
+    for (const int period : {10, 16, 33, 40, 66, 100}) {
+        editor->OnMouseOut();
+        editor->OnMouseOver(292, 52, IMouseState()); // "Reverb Depth"
+        int waited = 0;
+        while (!Readout().IsShown() && waited < 2000) {
+            TickAfter(period);
+            waited += period;
+        }
+        EXPECT_GE(waited, kHoverMs) << "ticks every " << period << " ms";
+        EXPECT_LT(waited, kHoverMs + period) << "ticks every " << period << " ms";
+    }
 }
 
 TEST_F(TidewellReadoutTest, TheWheelShowsItAtOnceAndTheLabelIsRepaintedWhereItWas) {
@@ -214,8 +231,9 @@ TEST_F(TidewellReadoutTest, TheWheelShowsItAtOnceAndTheLabelIsRepaintedWhereItWa
     EXPECT_EQ(IBounds::Intersection(dirty, label), label);
     editor->Paint(dirty);
     EXPECT_FALSE(Readout().IsDirty());
-    Ticks(kLingerTicks - 2); // the first tick was the one above
+    TickAfter(kLingerMs - 1);
     EXPECT_TRUE(Readout().IsShown());
+    clock.Advance(1);
     ASSERT_TRUE(editor->CollectDirtyRect(dirty)) << "the tick that hides it";
     EXPECT_FALSE(Readout().IsShown());
     EXPECT_EQ(IBounds::Intersection(dirty, label), label) << "painted over where it was";

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -18,6 +19,10 @@
 
 #include "tests/tools/TempFolder.h"
 #include "tests/tools/ToolRunner.h"
+#include "tools/vst3host/HostApplication.h"
+#include "tools/vst3host/PluginInstance.h"
+#include "tools/vst3host/ProcessBuffers.h"
+#include "tools/vst3host/Vst3Module.h"
 
 namespace tidewell {
 
@@ -84,6 +89,24 @@ double DoubleAt(const std::vector<std::uint8_t>& bytes, size_t offset) {
     double value = 0.0;
     std::memcpy(&value, bytes.data() + offset, sizeof(value)); // little-endian host
     return value;
+}
+
+// The tail the built plug-in reports at a rate, as the tool reads it: once it is processing.
+std::int64_t ReportedTailFrames(double rate) {
+    std::string error;
+    std::unique_ptr<Vst3Module> module = Vst3Module::Load(TIDEWELL_TEST_BUNDLE, error);
+    if (!module) {
+        ADD_FAILURE() << error;
+        return 0;
+    }
+    HostApplication host;
+    std::unique_ptr<PluginInstance> plugin = PluginInstance::Create(*module, &host, error);
+    if (!plugin || !plugin->StartProcessing(
+                       2, MakeProcessSetup(rate, 512, Steinberg::Vst::kSample32), error)) {
+        ADD_FAILURE() << error;
+        return 0;
+    }
+    return plugin->Processor()->getTailSamples();
 }
 
 class RenderTool : public ::testing::Test {
@@ -267,6 +290,71 @@ TEST_F(RenderTool, TailAddsRingingAfterTheInput) {
     EXPECT_GT(tailEnergy, 0.0);
 }
 
+// Without --tail the render goes on after the input until the output is silent and ends at its
+// last sound, or at the plug-in's reported tail if that comes first: it is the same as a render
+// with a long fixed tail up to there. Silence is what the file stores as 0 (24-bit zeros for a
+// float file). At the defaults the ringing ends well before the reported tail; at the longest
+// settings it may reach it. --tail 0 cuts the ringing at the input's end.
+TEST_F(RenderTool, DefaultTailKeepsTheRingingUpToItsLastSoundAndTailZeroCutsIt) {
+    std::vector<double> floats(stereo.size());
+    for (size_t i = 0; i < stereo.size(); ++i) {
+        floats[i] = stereo[i] / 8388608.0;
+    }
+    WriteRaw(folder / "float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, floats);
+    const std::int64_t reported = ReportedTailFrames(kRate);
+    ASSERT_GT(reported, kRate / 2);
+    const std::vector<std::string> longest = {
+        "--param",        "Mix=100", "--param",       "Reverb Depth=91", "--param",
+        "Reverb Pitch=0", "--param", "Reverb Time=4", "--param",         "Reverb Volume=250"};
+    struct Case {
+        std::string in;
+        std::vector<std::string> settings;
+        double silenceLimit; // in the file's raw values
+        bool silentBeforeTheCap;
+    };
+    const Case cases[] = {
+        {"stereo.wav", {"--param", "Mix=100"}, 0.0, true},
+        {"mono.flac", {"--param", "Mix=100", "--param", "Reverb Depth=85"}, 0.0, true},
+        {"float.wav", {"--param", "Mix=100"}, std::ldexp(1.0, -24), true},
+        {"stereo.wav", longest, 0.0, false},
+        {"float.wav", longest, std::ldexp(1.0, -24), false},
+    };
+    const std::int64_t longTailSeconds = reported / kRate + 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in + " " + ::testing::PrintToString(c.settings));
+        std::vector<std::string> args = {"--tail", "0"};
+        args.insert(args.end(), c.settings.begin(), c.settings.end());
+        args.insert(args.end(), {folder / c.in, folder / "cut.wav"});
+        ASSERT_EQ(Run(args).exitCode, 0);
+        args[1] = std::to_string(longTailSeconds);
+        args.back() = folder / "long.wav";
+        ASSERT_EQ(Run(args).exitCode, 0);
+        args.erase(args.begin(), args.begin() + 2);
+        args.back() = folder / "default.wav";
+        ASSERT_EQ(Run(args).exitCode, 0);
+
+        const Audio cut = ReadRaw(folder / "cut.wav");
+        const Audio full = ReadRaw(folder / "long.wav");
+        const Audio ended = ReadRaw(folder / "default.wav");
+        const auto channels = static_cast<std::int64_t>(full.info.channels);
+        ASSERT_EQ(cut.info.frames, kFrames);
+        ASSERT_EQ(full.info.frames, kFrames + longTailSeconds * kRate);
+        std::int64_t lastSound = kFrames;
+        for (std::int64_t i = 0; i < (kFrames + reported) * channels; ++i) {
+            if (std::fabs(full.samples[static_cast<size_t>(i)]) > c.silenceLimit) {
+                lastSound = i / channels + 1;
+            }
+        }
+        EXPECT_GT(lastSound, kFrames);
+        EXPECT_EQ(ended.info.frames, lastSound);
+        if (c.silentBeforeTheCap) {
+            EXPECT_LT(ended.info.frames, kFrames + reported);
+        }
+        EXPECT_TRUE(std::equal(ended.samples.begin(), ended.samples.end(), full.samples.begin()));
+        EXPECT_TRUE(std::equal(cut.samples.begin(), cut.samples.end(), full.samples.begin()));
+    }
+}
+
 TEST_F(RenderTool, SavedStateHoldsTheValuesAndReproducesTheRender) {
     const ToolResult first =
         Run({"--param", "Mix=45", "--param", "Reverb Pitch=3", "--param", "Stereo Switch=0",
@@ -345,41 +433,78 @@ TEST_F(RenderTool, PresetFileLoadsAndFilesItCannotUseAreRefused) {
 }
 
 // Interrupted while writing, the tool removes its hidden partial file, keeps the earlier
-// output and ends by the signal itself, as the shell expects of an interrupted program.
+// output and ends by a signal it was sent, as the shell expects of an interrupted program. Also
+// when signals come in a burst: timeout sends its signal both to the tool and to the tool's
+// process group, so that it arrives twice at once, and an impatient user presses Ctrl-C again.
+// A second signal that arrived during the clean-up used to end the tool before it removed the
+// file; each burst is sent a few times, as it comes down to timing.
 TEST_F(RenderTool, InterruptedRenderLeavesNoPartialFileAndEndsByTheSignal) {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal));
-        std::ofstream(folder / "out.wav") << "earlier render";
-        // An hour of tail in tiny blocks: far longer than the wait for the partial file.
-        const pid_t pid = StartTool(TIDEWELL_RENDER_BINARY,
-                                    {"--plugin", TIDEWELL_TEST_BUNDLE, "--tail", "3600", "--block",
-                                     "16", folder / "stereo.wav", folder / "out.wav"},
-                                    folder.Path());
-        ASSERT_GT(pid, 0);
-        const auto partialFile = [&] {
-            for (const std::string& name : folder.Entries()) {
-                if (name.find(".part") != std::string::npos) {
-                    return true;
-                }
+    struct Burst {
+        const char* name;
+        std::vector<int> signals; // sent one after the other, at once
+        bool alsoToGroup;         // each one also to the tool's process group, as timeout does
+        int times;
+    };
+    const Burst bursts[] = {
+        {"SIGINT", {SIGINT}, false, 1},
+        {"SIGTERM", {SIGTERM}, false, 1},
+        {"SIGHUP", {SIGHUP}, false, 1},
+        {"SIGINT to the tool and its group", {SIGINT}, true, 5},
+        {"SIGTERM to the tool and its group", {SIGTERM}, true, 3},
+        {"five SIGINTs in a row", {SIGINT, SIGINT, SIGINT, SIGINT, SIGINT}, false, 3},
+        {"SIGINT, SIGTERM and SIGHUP in a row", {SIGINT, SIGTERM, SIGHUP}, true, 3},
+    };
+    const auto partialFiles = [&] {
+        std::vector<std::string> names;
+        for (const std::string& name : folder.Entries()) {
+            if (name.find(".part") != std::string::npos) {
+                names.push_back(name);
             }
-            return false;
-        };
-        const auto start = std::chrono::steady_clock::now();
-        while (!partialFile() &&
-               std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        const bool rendering = partialFile();
-        ::kill(pid, rendering ? signal : SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ToolResult result;
-        CollectToolOutput(folder.Path(), result);
-        ASSERT_TRUE(rendering) << "no partial file appeared: " << result.err;
-        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-        EXPECT_EQ(WTERMSIG(status), signal);
-        EXPECT_FALSE(partialFile()) << "the partial file was left behind";
-        EXPECT_EQ(ReadText(folder / "out.wav"), "earlier render");
+        return names;
+    };
+    for (const Burst& burst : bursts) {
+        for (int attempt = 0; attempt < burst.times; ++attempt) {
+            SCOPED_TRACE(std::string(burst.name) + ", attempt " + std::to_string(attempt + 1));
+            std::ofstream(folder / "out.wav") << "earlier render";
+            // An hour of tail in tiny blocks: far longer than the wait for the partial file.
+            const pid_t pid =
+                StartTool(TIDEWELL_RENDER_BINARY,
+                          {"--plugin", TIDEWELL_TEST_BUNDLE, "--tail", "3600", "--block", "16",
+                           folder / "stereo.wav", folder / "out.wav"},
+                          folder.Path(), true);
+            ASSERT_GT(pid, 0);
+            const auto start = std::chrono::steady_clock::now();
+            while (partialFiles().empty() &&
+                   std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            const bool rendering = !partialFiles().empty();
+            if (rendering) {
+                for (int signal : burst.signals) {
+                    ::kill(pid, signal);
+                    if (burst.alsoToGroup) {
+                        ::kill(-pid, signal);
+                    }
+                }
+            } else {
+                ::kill(pid, SIGKILL);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ToolResult result;
+            CollectToolOutput(folder.Path(), result);
+            ASSERT_TRUE(rendering) << "no partial file appeared: " << result.err;
+            ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+            EXPECT_NE(std::find(burst.signals.begin(), burst.signals.end(), WTERMSIG(status)),
+                      burst.signals.end())
+                << "ended by " << strsignal(WTERMSIG(status));
+            for (const std::string& name : partialFiles()) {
+                ADD_FAILURE() << "left behind: " << name;
+                ::unlink((folder / name).c_str()); // so that the next attempt waits for its own
+            }
+            EXPECT_EQ(ReadText(folder / "out.wav"), "earlier render");
+        }
     }
 }
 

@@ -31,10 +31,11 @@ inline std::string ReadText(const std::string& path) {
 
 // Starts a program with arguments, its standard output and error going to files in
 // captureFolder, with the terminating signals at their default actions and no signal blocked
-// (whatever this process inherited, as a background job ignores SIGINT). Returns its process id, or
-// -1.
+// (whatever this process inherited, as a background job ignores SIGINT). With ownGroup it leads
+// a process group of its own, as a job a shell or timeout starts, so that a signal can be sent
+// to its group without reaching the test. Returns its process id, or -1.
 inline pid_t StartTool(const std::string& program, const std::vector<std::string>& args,
-                       const std::string& captureFolder) {
+                       const std::string& captureFolder, bool ownGroup = false) {
     const std::string outPath = captureFolder + "/stdout.txt";
     const std::string errPath = captureFolder + "/stderr.txt";
     posix_spawn_file_actions_t actions;
@@ -54,7 +55,12 @@ inline pid_t StartTool(const std::string& program, const std::vector<std::string
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (ownGroup) {
+        posix_spawnattr_setpgroup(&attributes, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attributes, flags);
     std::vector<std::string> allArgs = {program};
     allArgs.insert(allArgs.end(), args.begin(), args.end());
     std::vector<char*> argv;

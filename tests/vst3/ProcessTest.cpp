@@ -218,10 +218,10 @@ TEST_F(Processing, ThirtyTwoAndSixtyFourBitSamplesOnly) {
     EXPECT_EQ(Processor()->setupProcessing(setup), kResultFalse);
 }
 
-TEST_F(Processing, TailIsFiveSecondsAtTheCurrentRateAndThereIsNoLatency) {
-    EXPECT_EQ(Processor()->getTailSamples(), 220500u);
+TEST_F(Processing, TailIsEightSecondsAtTheCurrentRateAndThereIsNoLatency) {
+    EXPECT_EQ(Processor()->getTailSamples(), 352800u);
     Start(2, kSample32, 512, 48000.0);
-    EXPECT_EQ(Processor()->getTailSamples(), 240000u);
+    EXPECT_EQ(Processor()->getTailSamples(), 384000u);
     EXPECT_EQ(Processor()->getLatencySamples(), 0u);
 }
 
@@ -231,7 +231,7 @@ TEST_F(Processing, SetupWithANonsenseRateIsRefusedAndChangesNothing) {
         ProcessSetup setup = MakeProcessSetup(rate, 256, kSample64);
         EXPECT_EQ(Processor()->setupProcessing(setup), kResultFalse) << rate;
     }
-    EXPECT_EQ(Processor()->getTailSamples(), 240000u);
+    EXPECT_EQ(Processor()->getTailSamples(), 384000u);
     ProcessBuffers buffers(2, 2, 256, kSample64);
     FillInputs(buffers, 256);
     Process(buffers, 256);
@@ -254,7 +254,7 @@ TEST_F(Processing, BypassSurvivesANewSetupAndTheOutputIsTheInput) {
     EXPECT_DOUBLE_EQ(Controller()->getParamNormalized(kBypassId), 1.0);
     EXPECT_EQ(State().bypass, 1);
     ExpectOutputIsInput(buffers, 256);
-    EXPECT_EQ(Processor()->getTailSamples(), 480000u);
+    EXPECT_EQ(Processor()->getTailSamples(), 768000u);
 }
 
 TEST_F(Processing, ProjectSavedBypassedReopensBypassedAfterItsSetup) {
@@ -549,11 +549,15 @@ TEST_F(Processing, InactiveOutputBusReceivesNothing) {
 }
 
 TEST_F(Processing, RingingHasDiedAwayBeforeTheReportedTailEnds) {
-    // The settings that ring longest: deepest feedback, the second bank, full volumes.
+    // The settings that ring longest: deepest feedback, the second bank, full volumes; a chord
+    // held long enough to charge the combs tuned to it, peaking near full scale.
+    constexpr double kChord[] = {130.81, 164.81, 196.0, 261.63}; // C3 E3 G3 C4
+    constexpr double kTwoPi = 6.283185307179586;
+    constexpr int kBlock = 4410;
+    constexpr int kChordBlocks = 30;
     for (double pitch : {0.0, 0.5, 1.0}) {
         SCOPED_TRACE(pitch);
         Renew();
-        constexpr int kBlock = 4410;
         Start(2, kSample64, kBlock);
         for (ParamID id :
              {kReverbDepthId, kReverbTimeId, kMixId, kReverbVolumeId, kMasterVolumeId}) {
@@ -562,15 +566,17 @@ TEST_F(Processing, RingingHasDiedAwayBeforeTheReportedTailEnds) {
         Automate(kReverbPitchId, pitch);
         const int tailBlocks = static_cast<int>(Processor()->getTailSamples()) / kBlock;
         ProcessBuffers buffers(2, 2, kBlock, kSample64);
-        unsigned seed = 1;
         double peak = 0.0;
         double end = 0.0;
-        // Half a second of noise, then silence for the whole tail.
-        for (int block = 0; block < 5 + tailBlocks; ++block) {
+        for (int block = 0; block < kChordBlocks + tailBlocks; ++block) {
             for (int c = 0; c < 2; ++c) {
                 for (int t = 0; t < kBlock; ++t) {
-                    seed = seed * 1103515245u + 12345u;
-                    buffers.Input64(c)[t] = block < 5 ? (seed >> 8) / 8388608.0 - 1.0 : 0.0;
+                    const double time = static_cast<double>(block * kBlock + t) / 44100.0;
+                    double x = 0.0;
+                    for (double f : kChord) {
+                        x += 0.24 * std::sin(kTwoPi * f * time);
+                    }
+                    buffers.Input64(c)[t] = block < kChordBlocks ? x : 0.0;
                 }
             }
             Process(buffers, kBlock);
@@ -578,14 +584,14 @@ TEST_F(Processing, RingingHasDiedAwayBeforeTheReportedTailEnds) {
                 for (int t = 0; t < kBlock; ++t) {
                     const double level = std::fabs(buffers.Output64(c)[t]);
                     peak = std::max(peak, level);
-                    if (block == 4 + tailBlocks) {
+                    if (block == kChordBlocks + tailBlocks - 1) {
                         end = std::max(end, level);
                     }
                 }
             }
         }
         ASSERT_GT(peak, 0.1);
-        EXPECT_LT(end, peak * 1e-6) << "-120 dB not reached";
+        EXPECT_LT(end, 1e-6) << "-120 dBFS not reached";
     }
 }
 

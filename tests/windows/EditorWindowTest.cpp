@@ -354,7 +354,8 @@ TEST_F(EditorWindow, WheelNotchesAreWholeMultiplesOf120AtTheScreenPosition) {
         const std::vector<ComponentHandlerCall> edits = editor.CallsOf(Kind::kPerformEdit);
         ASSERT_EQ(edits.size(), 1u) << c.delta;
         EXPECT_EQ(edits[0].id, static_cast<Vst::ParamID>(kDepthKnob.paramId)) << c.delta;
-        EXPECT_NEAR(edits[0].value, before + c.notches * 0.01, 1e-9) << c.delta;
+        // On the nearest value shown.
+        EXPECT_NEAR(edits[0].value, before + c.notches * 0.01, 1e-4) << c.delta;
     }
 }
 

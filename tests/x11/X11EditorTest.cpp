@@ -54,9 +54,10 @@ TestDisplay& Screen() {
 // the pointer resting at hover (layout pixels) when given.
 ScreenPicture ReferencePicture(const std::vector<double>& normalized, double scale = 1.0,
                                const Point* hover = nullptr) {
+    IManualEditorClock clock; // outlives the editor, which the plug-in deletes
     RecordingPlug plug;
     auto* editor = new IGraphicsOffscreen(&plug, kEditorWidth, kEditorHeight, 25);
-    BuildTidewellEditor(*editor, plug);
+    BuildTidewellEditor(*editor, plug, &clock);
     plug.AttachEditor(editor);
     editor->SetContentScale(scale);
     for (size_t i = 0; i < normalized.size(); ++i) {
@@ -66,9 +67,8 @@ ScreenPicture ReferencePicture(const std::vector<double>& normalized, double sca
     editor->Tick();
     if (hover != nullptr) {
         editor->OnMouseOver(editor->ToDevice(hover->x), editor->ToDevice(hover->y), IMouseState());
-        for (int tick = 0; tick < 100 && !editor->ValueReadout()->IsShown(); ++tick) {
-            editor->Tick();
-        }
+        clock.Advance(IValueReadout::kHoverDelayMs);
+        editor->Tick();
     }
     ScreenPicture picture;
     picture.width = editor->DeviceWidth();
@@ -253,14 +253,15 @@ TEST_F(X11Editor, KnobDragWithLeftOrMiddleButtonIsOneGestureAndTurnsTheKnobFrame
         Screen().Release(c.button);
         ASSERT_TRUE(WaitForCalls(s, Kind::kEndEdit, 1)) << "button " << c.button;
 
-        // 10 pixels up on a 64-pixel knob geared 4: 10 / 256 each.
+        // 10 pixels up on a 64-pixel knob geared 4: 10 / 256 each, landing on the nearest value
+        // shown.
         const std::vector<ComponentHandlerCall> calls = s.handler->Calls();
         ASSERT_EQ(calls.size(), 4u) << "button " << c.button;
         EXPECT_EQ(calls[0].kind, Kind::kBeginEdit);
         EXPECT_EQ(calls[1].kind, Kind::kPerformEdit);
-        EXPECT_NEAR(calls[1].value, start + 10.0 / 256.0, 1e-9);
+        EXPECT_NEAR(calls[1].value, start + 10.0 / 256.0, 1e-4);
         EXPECT_EQ(calls[2].kind, Kind::kPerformEdit);
-        EXPECT_NEAR(calls[2].value, start + 20.0 / 256.0, 1e-9);
+        EXPECT_NEAR(calls[2].value, start + 20.0 / 256.0, 1e-4);
         EXPECT_EQ(calls[3].kind, Kind::kEndEdit);
         for (const ComponentHandlerCall& call : calls) {
             EXPECT_EQ(call.id, c.id);
@@ -284,7 +285,7 @@ TEST_F(X11Editor, DragLeavingTheWindowKeepsGoingToTheKnob) {
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[1].kind, Kind::kPerformEdit);
     const int moved = kHostHeight + 20 - kReverbDepthKnob.y;
-    EXPECT_NEAR(calls[1].value, std::max(0.0, start - moved / 256.0), 1e-9);
+    EXPECT_NEAR(calls[1].value, std::max(0.0, start - moved / 256.0), 1e-4);
 }
 
 TEST_F(X11Editor, WheelStepsAKnobOneHundredthPerNotchEachAnEditOfItsOwn) {
@@ -303,7 +304,8 @@ TEST_F(X11Editor, WheelStepsAKnobOneHundredthPerNotchEachAnEditOfItsOwn) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(calls[3 * i].kind, Kind::kBeginEdit) << "step " << i;
         EXPECT_EQ(calls[3 * i + 1].kind, Kind::kPerformEdit) << "step " << i;
-        EXPECT_NEAR(calls[3 * i + 1].value, expected[i], 1e-9) << "step " << i;
+        // On the nearest value shown.
+        EXPECT_NEAR(calls[3 * i + 1].value, expected[i], 1e-4) << "step " << i;
         EXPECT_EQ(calls[3 * i + 2].kind, Kind::kEndEdit) << "step " << i;
     }
     for (const ComponentHandlerCall& call : calls) {
@@ -663,7 +665,7 @@ TEST_F(X11EditorAt192Dpi, WindowOpensAtTwiceTheSizeShowingThe2xPictureAndGesture
     const std::vector<ComponentHandlerCall> calls = s.handler->Calls();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[1].kind, Kind::kPerformEdit);
-    EXPECT_NEAR(calls[1].value, start + 10.0 / 256.0, 1e-9);
+    EXPECT_NEAR(calls[1].value, start + 10.0 / 256.0, 1e-4) << "on the nearest value shown";
     s.Click({452, 52}, 1); // a switch, hit at its layout position
     ASSERT_TRUE(WaitForCalls(s, Kind::kEndEdit, 2));
     EXPECT_NEAR(s.Controller()->getParamNormalized(kReverbTimeId), 0.25, 1e-9);

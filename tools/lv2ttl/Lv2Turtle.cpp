@@ -185,9 +185,10 @@ bool WritePluginTurtle(const IPlugBase& plug, const Lv2PluginClass& plugin, std:
     }
     out += "<" + std::string(plugin.uiUri) + ">\n    a ui:X11UI ;\n" +
            "    lv2:requiredFeature ui:parent , ui:idleInterface ;\n" +
-           "    lv2:optionalFeature ui:resize , ui:noUserResize , urid:map , opts:options ;\n" +
+           "    lv2:optionalFeature ui:resize , ui:noUserResize , ui:touch , urid:map , "
+           "opts:options ;\n" +
            "    opts:supportedOption ui:scaleFactor ;\n" +
-           "    lv2:extensionData ui:idleInterface .\n";
+           "    lv2:extensionData ui:idleInterface , opts:interface .\n";
     return true;
 }
 

@@ -183,7 +183,7 @@ bool AudioFileWriter::Open(const std::string& path, int channelCount, int sample
     }
     finalPath = path;
     channels = channelCount;
-    const int bits = IntegerBits(info.format);
+    bits = IntegerBits(info.format);
     integer = bits > 0;
     if (integer) {
         sf_command(file, SFC_SET_NORM_DOUBLE, nullptr, SF_FALSE);
@@ -219,6 +219,13 @@ bool AudioFileWriter::Write(const double* interleaved, std::int64_t frames, std:
         return false;
     }
     return true;
+}
+
+double AudioFileWriter::SilenceLimit() const {
+    constexpr int kFinestBits = 24;
+    const int step = integer ? std::min(bits, kFinestBits) : kFinestBits;
+    // Integer samples are rounded to the nearest step, ties to even: half a step becomes 0.
+    return std::ldexp(0.5, -(step - 1));
 }
 
 bool AudioFileWriter::Commit(std::string& error) {

@@ -70,6 +70,11 @@ public:
     // Closes the file and moves it into place.
     bool Commit(std::string& error);
 
+    // The largest magnitude that counts as silence in this file: what its integer samples store
+    // as 0 (half a step). A finer format (32-bit integers, floating point) counts as 24-bit,
+    // the finest step a converter delivers: below -150 dBFS.
+    double SilenceLimit() const;
+
     // Samples that were limited to full scale when written to integer PCM.
     std::int64_t ClippedSamples() const { return clipped; }
 
@@ -86,6 +91,7 @@ private:
     double scale = 1.0; // from -1..1 to raw integers
     double low = -1.0, high = 1.0;
     bool integer = false;
+    int bits = 0; // of the integer samples; 0 for floating point
     std::int64_t clipped = 0;
     std::vector<double> scratch;
 };

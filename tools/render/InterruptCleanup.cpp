@@ -24,16 +24,6 @@ TempFileSlot gSlots[kSlotCount];
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the handler reads the flags");
 
-extern "C" void RemoveTempFilesAndEnd(int signal) {
-    for (TempFileSlot& slot : gSlots) {
-        if (slot.used.load()) {
-            ::unlink(slot.path);
-        }
-    }
-    // The handler was installed for one delivery: the signal now takes its default action.
-    ::raise(signal);
-}
-
 sigset_t CleanedSignals() {
     sigset_t set;
     sigemptyset(&set);
@@ -43,9 +33,42 @@ sigset_t CleanedSignals() {
     return set;
 }
 
+// The thread that creates and registers the files; see RemoveTempFilesAndEnd.
+pthread_t gMainThread;
+
+// Runs with every cleaned signal blocked (the action's mask), so that a second signal, of the
+// same kind or another, waits until the files are gone instead of ending the program halfway.
+extern "C" void RemoveTempFilesAndEnd(int signal) {
+    // A signal can reach a thread a plug-in started. The clean-up runs on the main thread,
+    // which holds the signals off while it registers a file (InterruptHold), so the handler
+    // never sees a file that exists but is not registered yet.
+    if (!::pthread_equal(::pthread_self(), gMainThread)) {
+        ::pthread_kill(gMainThread, signal);
+        return;
+    }
+    for (TempFileSlot& slot : gSlots) {
+        if (slot.used.load()) {
+            ::unlink(slot.path);
+        }
+    }
+    // End by the signal itself, so that the caller sees the usual status: it is raised again
+    // with its default action and unblocked, which ends the program here; the other signals
+    // stay blocked until then.
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    ::sigaction(signal, &defaultAction, nullptr);
+    ::raise(signal);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+}
+
 } // namespace
 
 void InstallInterruptCleanup() {
+    gMainThread = ::pthread_self();
     for (int signal : kCleanedSignals) {
         struct sigaction previous {};
         if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
@@ -53,8 +76,7 @@ void InstallInterruptCleanup() {
         }
         struct sigaction action {};
         action.sa_handler = RemoveTempFilesAndEnd;
-        action.sa_flags = SA_RESETHAND | SA_NODEFER;
-        sigemptyset(&action.sa_mask);
+        action.sa_mask = CleanedSignals();
         ::sigaction(signal, &action, nullptr);
     }
 }

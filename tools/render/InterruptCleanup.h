@@ -9,9 +9,12 @@ namespace tidewell {
 // Temporary files that an interrupted render must not leave behind. When SIGINT, SIGTERM or
 // SIGHUP arrives, the handler removes every file still registered (with async-signal-safe
 // calls only) and lets the signal end the program as it would have, so the shell sees the
-// usual status. A signal that was ignored when the program started stays ignored.
+// usual status. Further signals that arrive meanwhile (timeout sends its signal twice at once,
+// a user presses Ctrl-C again) wait until the files are gone. A signal that was ignored when
+// the program started stays ignored.
 
-// Main thread, once at start.
+// Main thread, once at start, before any other thread exists; the files are registered and
+// unregistered on this thread.
 void InstallInterruptCleanup();
 
 // Registers or unregisters a temporary file. Callers hold the signals off (InterruptHold)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/render/AudioFile.h"
+#include "tools/render/OutputTail.h"
 #include "tools/render/ProgressBar.h"
 #include "tools/vst3host/PluginInstance.h"
 #include "tools/vst3host/ProcessBuffers.h"
@@ -54,14 +55,20 @@ std::int64_t RenderThrough(PluginInstance& plugin, AudioFileReader& reader, Audi
     const int channels = reader.Channels();
     const int block = settings.blockSize;
     const std::int64_t latency = std::max<std::int64_t>(0, plugin.Processor()->getLatencySamples());
-    const auto tailFrames =
-        static_cast<std::int64_t>(std::llround(settings.tailSeconds * reader.SampleRate()));
-    const double expectedTotal =
-        static_cast<double>(std::max<std::int64_t>(reader.Frames(), 0) + tailFrames + latency);
+    const double rate = reader.SampleRate();
+    TailLength tail; // a default tail's cap is read once the first block has been processed
+    if (settings.tailSeconds) {
+        tail.maxFrames = static_cast<std::int64_t>(std::llround(*settings.tailSeconds * rate));
+    } else {
+        tail.silentFramesToEnd =
+            static_cast<std::int64_t>(std::llround(kSilenceToEndSeconds * rate));
+    }
+    OutputTail output(channels, writer.SilenceLimit());
+    double expectedTotal = 0.0;
 
     ProcessBuffers buffers(channels, channels, block, settings.use64Bit ? kSample64 : kSample32);
     std::vector<double> input(static_cast<size_t>(block * channels));
-    std::vector<double> output(static_cast<size_t>(block * channels));
+    std::vector<double> rendered(static_cast<size_t>(block * channels));
     ProcessContext context{};
     context.state = ProcessContext::kPlaying;
     context.sampleRate = reader.SampleRate();
@@ -70,6 +77,7 @@ std::int64_t RenderThrough(PluginInstance& plugin, AudioFileReader& reader, Audi
     std::int64_t readTotal = 0;
     std::int64_t written = 0;
     bool inputEnded = false;
+    bool inputEndGiven = false;
     bool first = true;
     while (true) {
         std::int64_t got = 0;
@@ -83,7 +91,8 @@ std::int64_t RenderThrough(PluginInstance& plugin, AudioFileReader& reader, Audi
         }
         std::int64_t frames = block;
         if (inputEnded) {
-            frames = std::min<std::int64_t>(block, readTotal + tailFrames + latency - processed);
+            frames =
+                std::min<std::int64_t>(block, readTotal + tail.maxFrames + latency - processed);
             if (frames <= 0) {
                 break;
             }
@@ -99,16 +108,35 @@ std::int64_t RenderThrough(PluginInstance& plugin, AudioFileReader& reader, Audi
             error = "the plug-in's process call failed";
             return -1;
         }
-        first = false;
-
-        Interleave(buffers, channels, n, output);
-        const std::int64_t skip = std::clamp<std::int64_t>(latency - processed, 0, frames);
-        if (frames > skip && !writer.Write(output.data() + skip * channels, frames - skip, error)) {
-            return -1;
+        if (first) {
+            if (!settings.tailSeconds) {
+                // The tail may depend on the rate and on the settings, which the first block
+                // has brought.
+                tail.maxFrames = ReportedTailCap(plugin.Processor()->getTailSamples(), rate);
+            }
+            expectedTotal = static_cast<double>(std::max<std::int64_t>(reader.Frames(), 0) +
+                                                tail.maxFrames + latency);
+            first = false;
         }
-        written += frames - skip;
+        if (inputEnded && !inputEndGiven) {
+            output.SetInputEnd(readTotal, tail);
+            inputEndGiven = true;
+        }
+
+        Interleave(buffers, channels, n, rendered);
+        const std::int64_t skip = std::clamp<std::int64_t>(latency - processed, 0, frames);
+        if (frames > skip) {
+            const std::int64_t kept = output.Push(rendered.data() + skip * channels, frames - skip);
+            if (kept > 0 && !writer.Write(output.ReadyFrames(), kept, error)) {
+                return -1;
+            }
+            written += kept;
+        }
         processed += frames;
         progress.Update(expectedTotal > 0 ? processed / expectedTotal : 1.0);
+        if (output.Ended()) {
+            break;
+        }
     }
     progress.Update(1.0);
     progress.Finish();

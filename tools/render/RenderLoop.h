@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "pluginterfaces/vst/ivstparameterchanges.h"
@@ -15,12 +16,16 @@ class ProgressBar;
 struct RenderSettings {
     int blockSize = 512;
     bool use64Bit = false;
-    double tailSeconds = 0.0;
+    // Silence processed after the input; when not given, until the output is silent, at most
+    // the plug-in's reported tail (OutputTail.h).
+    std::optional<double> tailSeconds;
 };
 
 // Streams the reader's audio through an instance that is already processing (StartProcessing
 // with the reader's channels and rate, the same block size and sample size) into the writer,
-// followed by tailSeconds of silence. The plug-in's latency is compensated: as many extra
+// followed by the tail: silence processed for tailSeconds, or, when not given, until the output
+// has been silent for kSilenceToEndSeconds (at most for the plug-in's reported tail), written
+// up to the output's last sound. The plug-in's latency is compensated: as many extra
 // frames are processed and the first ones dropped, so the output lines up with the input.
 // firstBlockChanges (may be null) goes with the first process call, as a host sends the
 // starting values of automation. Returns the frames written, or -1 with a message.

@@ -61,7 +61,7 @@ bool ParseBlockSize(const std::string& text, int& blockSize, std::string& error)
     return true;
 }
 
-bool ParseTail(const std::string& text, double& seconds, std::string& error) {
+bool ParseTail(const std::string& text, std::optional<double>& seconds, std::string& error) {
     double value = 0.0;
     if (!ParseFiniteNumber(text, value) || value < 0.0 || value > kMaxTailSeconds) {
         error = "--tail takes a number of seconds from 0 to " +
@@ -242,8 +242,14 @@ std::string RenderUsage(const std::string& defaultPluginPath) {
            " (default 512)\n"
            "  --64                 process 64-bit samples (default 32-bit)\n"
            "  --bypass             render with the plug-in bypassed\n"
-           "  --tail SECONDS       process this much silence after the input ends, so that\n"
-           "                       the output keeps the reverb's ringing (default 0)\n"
+           "  --tail SECONDS       process this much silence after the input ends (0: the\n"
+           "                       output is as long as the input). By default the render\n"
+           "                       goes on until the output has been silent for a second,\n"
+           "                       for at most the tail the plug-in reports (none when it\n"
+           "                       reports none, 30 s when it reports an endless one), and\n"
+           "                       keeps the ringing up to its last sound. Silent: every\n"
+           "                       sample is 0 in the output's sample format (24-bit for\n"
+           "                       finer formats)\n"
            "  --preset FILE        load a .vstpreset file (as hosts save them) first\n"
            "  --load-state FILE    load the plug-in's state bytes before --param values apply\n"
            "  --save-state FILE    save the plug-in's state bytes after rendering\n"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ struct RenderOptions {
     int blockSize = 512;
     bool use64Bit = false;
     bool bypass = false;
-    double tailSeconds = 0.0;
+    std::optional<double> tailSeconds; // not given: until the output is silent
     std::string saveStatePath;
     std::string loadStatePath;
     std::string presetPath;

@@ -43,7 +43,8 @@ bool ReadScale(const char* text, double& scale) {
 
 // Rests the pointer on the control of the named parameter until its readout shows; false with a
 // message when no control has that parameter.
-bool ShowReadout(IGraphicsOffscreen& editor, Tidewell& effect, const char* name) {
+bool ShowReadout(IGraphicsOffscreen& editor, IManualEditorClock& clock, Tidewell& effect,
+                 const char* name) {
     for (int i = 0; i < editor.NControls(); ++i) {
         const IControl* control = editor.GetControl(i);
         const IParamRecord* param = effect.GetParam(control->ParamIndex());
@@ -53,9 +54,8 @@ bool ShowReadout(IGraphicsOffscreen& editor, Tidewell& effect, const char* name)
         const IBounds& r = control->Rect();
         editor.OnMouseOver(editor.ToDevice((r.left + r.right) / 2),
                            editor.ToDevice((r.top + r.bottom) / 2), IMouseState());
-        for (int tick = 0; tick < 100 && !editor.ValueReadout()->IsShown(); ++tick) {
-            editor.Tick();
-        }
+        clock.Advance(IValueReadout::kHoverDelayMs);
+        editor.Tick();
         return true;
     }
     std::fprintf(stderr, "tidewell-snapshot: no control for a parameter named '%s'\n", name);
@@ -147,14 +147,15 @@ int main(int argc, char** argv) {
 
     IGraphicsOffscreen editor(effect.get(), kTidewellEditorWidth, kTidewellEditorHeight,
                               kTidewellEditorFramesPerSecond);
-    BuildTidewellEditor(editor, *effect);
+    IManualEditorClock clock;
+    BuildTidewellEditor(editor, *effect, &clock);
     for (int i = 0; i < effect->NParams(); ++i) {
         editor.SetControlsFromPlugin(i, effect->GetParam(i)->CurrentNormalized());
     }
     editor.PrepareSurface();
     editor.SetContentScale(scale);
     editor.OpenWindow(nullptr);
-    if (readout != nullptr && !ShowReadout(editor, *effect, readout)) {
+    if (readout != nullptr && !ShowReadout(editor, clock, *effect, readout)) {
         return 2;
     }
     if (!editor.PaintAll() || editor.Screen() == nullptr) {
