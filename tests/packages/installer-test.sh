@@ -25,9 +25,10 @@ fail() {
     echo "installer-test: $*" >&2
     exit 1
 }
-# A program run to its end, with every process it started.
+# A program run to its end as a scripted install runs it (start /wait), then every process it
+# started (the uninstaller goes on in a copy of itself) to theirs.
 run() {
-    wine "$@" </dev/null >/dev/null 2>&1 || return 1
+    wine start /wait /b "$@" </dev/null >/dev/null 2>&1 || return 1
     wineserver -w
 }
 
@@ -50,7 +51,8 @@ install_and_check() {
     [ "$held" = "LICENSE.txt Uninstall.exe " ] ||
         fail "the program folder holds $held, not the licence and the uninstaller alone"
     find "$vst3_folder" -name '*.vstpreset' | grep -q . && fail "preset files went into the VST3 folder"
-    wine reg query "$key" >"$work/key.txt" 2>/dev/null || fail "no uninstall entry in the registry"
+    wine reg query "$key" >"$work/key.txt" 2>"$work/reg.log" ||
+        fail "no uninstall entry in the registry: $(cat "$work/reg.log")"
     tr -d '\r' <"$work/key.txt" >"$work/entry.txt"
     local value
     for value in "DisplayName REG_SZ Tidewell" "DisplayVersion REG_SZ $version" \
