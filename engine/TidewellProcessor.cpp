@@ -88,6 +88,9 @@ void TidewellProcessor::Reset(double hostSampleRate) {
         }
         networks[ch].SetTimeMode(reverbTime);
     }
+    // Re-prepared at rest, the stages are no longer those of a fresh instance; the next block
+    // makes them so again.
+    changedAtRest = changedAtRest || atRest;
 }
 
 void TidewellProcessor::SetWideVectors(bool on) {
@@ -108,6 +111,7 @@ void TidewellProcessor::SetStereo(bool on) {
     stereo = on;
     stereoRamp.MoveTo(on ? 1.0 : 0.0);
     channelCount = ChannelOneRuns() ? 2 : 1;
+    changedAtRest = changedAtRest || atRest;
 }
 
 void TidewellProcessor::SetReverbDepth(double depth) {
@@ -126,6 +130,7 @@ void TidewellProcessor::SetReverbPitch(int row) {
             line.SetOctave(FirstBankRow());
         }
     }
+    changedAtRest = changedAtRest || atRest;
 }
 
 void TidewellProcessor::SetReverbTime(int mode) {
@@ -141,6 +146,7 @@ void TidewellProcessor::SetReverbTime(int mode) {
         network.SetTimeMode(reverbTime);
     }
     bankRamp.MoveTo(mode >= 1 ? 1.0 : 0.0);
+    changedAtRest = changedAtRest || atRest;
 }
 
 WetDryMix TidewellProcessor::MixGains(int k) const {
@@ -208,10 +214,16 @@ void TidewellProcessor::EnterRest() {
 void TidewellProcessor::ProcessBlock(const double* const* inputs, double* const* outputs,
                                      int frames, bool secondInputMissing) {
     if (atRest) {
-        // Nothing sounds: a level set now holds at once.
+        // Nothing sounds: what was set meanwhile holds at once, as in a fresh instance made
+        // with it (a level without its ramp, a row, a bank or the stereo form without its
+        // crossfade), whichever way the host sent it.
+        if (changedAtRest) {
+            EnterRest();
+        }
         for (LevelRamp* ramp : LevelRamps()) {
             ramp->Settle();
         }
+        changedAtRest = false;
     }
     for (int first = 0; first < frames;) {
         if (atRest) {

@@ -236,6 +236,9 @@ private:
     LevelRamp stereoRamp{1.0}; // the stereo form's share of the outputs
     int passStart = 0;         // the pass's first frame in the block
     bool atRest = true;
+    // A row, a bank or the stereo form was set, or the stages re-prepared, at rest: the next
+    // block starts as a fresh instance with the settings instead of crossfading to them.
+    bool changedAtRest = false;
     long restAfterFrames = 0; // of silence: kRestSeconds at the host rate
     long silentFrames = 0;    // the input's silent frames since it last was not silent
     PitchClassAnalyser analysers[kChannelCount];

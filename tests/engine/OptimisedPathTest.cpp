@@ -77,6 +77,9 @@ const Case kCases[] = {
      true},
     {"192k mono rest and resume in place", 192000, false, false, 1, 4096, true, false, 0.2, 8.1,
      false, false, true},
+    // Rows, modes and the stereo form set at rest hold at once.
+    {"48k switches and changes at rest in place", 48000, true, false, 3, 256, true, true, 0.4, 8.2,
+     true, false, true},
 };
 
 // Plucked notes that change every 0.3 s with a little noise; the right side differs.

@@ -396,6 +396,57 @@ TEST(TidewellProcessor, AfterLongSilenceRendersAsAFreshInstance) {
     }
 }
 
+// Nothing sounds at rest, so a row, a bank or the stereo form set then holds at once, as in a
+// fresh instance made with it, whichever way a host sends it: before the reset its activation
+// makes (a project loaded, then played), with the first block (automation), before a reset that
+// comes after silent blocks (a host activating the effect again to export), or after the effect
+// came to rest from other sound.
+TEST(TidewellProcessor, SettingsMadeAtRestHoldAtOnceWhicheverWayTheyArrive) {
+    const double rate = 48000.0;
+    const int block = 512;
+    const Stereo signal = TestSignal(static_cast<int>(1.0 * rate), rate);
+    Stereo soundThenRest = TestSignal(static_cast<int>(0.5 * rate), rate, true);
+    soundThenRest.left.resize(soundThenRest.left.size() + static_cast<size_t>(9 * rate), 0.0);
+    soundThenRest.right.resize(soundThenRest.left.size(), 0.0);
+    const struct {
+        const char* name;
+        void (*apply)(TidewellProcessor&);
+    } settings[] = {
+        {"Reverb Pitch 1", [](TidewellProcessor& p) { p.SetReverbPitch(1); }},
+        {"Reverb Time 2", [](TidewellProcessor& p) { p.SetReverbTime(2); }},
+        {"Stereo Switch off", [](TidewellProcessor& p) { p.SetStereo(false); }},
+        {"the defaults", [](TidewellProcessor&) {}},
+    };
+    for (const auto& setting : settings) {
+        SCOPED_TRACE(setting.name);
+        auto beforeReset = DefaultProcessor(rate);
+        setting.apply(*beforeReset);
+        beforeReset->Reset(rate);
+        const Stereo expected = Render(*beforeReset, signal, block);
+
+        auto withFirstBlock = DefaultProcessor(rate);
+        setting.apply(*withFirstBlock);
+        const Stereo first = Render(*withFirstBlock, signal, block);
+        EXPECT_EQ(first.left, expected.left);
+        EXPECT_EQ(first.right, expected.right);
+
+        auto resetAtRest = DefaultProcessor(rate);
+        setting.apply(*resetAtRest);
+        Render(*resetAtRest, Stereo{std::vector<double>(block), std::vector<double>(block)}, block);
+        resetAtRest->Reset(rate);
+        const Stereo reset = Render(*resetAtRest, signal, block);
+        EXPECT_EQ(reset.left, expected.left);
+        EXPECT_EQ(reset.right, expected.right);
+
+        auto afterRest = DefaultProcessor(rate);
+        Render(*afterRest, soundThenRest, block);
+        setting.apply(*afterRest);
+        const Stereo later = Render(*afterRest, signal, block);
+        EXPECT_EQ(later.left, expected.left);
+        EXPECT_EQ(later.right, expected.right);
+    }
+}
+
 TEST(TidewellProcessor, NonFiniteInputSamplesEnterAsZero) {
     // Each non-finite value in either channel, at a block's first, inner and last frame (and
     // in the 256-frame passes inside a block): the whole output is that of a 0 there.

@@ -162,13 +162,8 @@ for format in vst3 lv2; do
         if [ "$format" = lv2 ]; then
             same "lv2 $track track against tidewell-render" "$work/ref-$track.wav" "$first" exact
         else
-            # Ardour has the new "Reverb Pitch" row and "Reverb Time" bank in place when the
-            # bounce starts, where tidewell-render sends them with the first block and the effect
-            # crossfades to them; once the crossfade's traces are gone the renders agree.
-            "$audio" compare "$work/ref-$track.wav" "$first" 1 >"$work/whole.txt"
-            say "vst3 $track track against tidewell-render, whole render: $(cat "$work/whole.txt")"
-            same "vst3 $track track against tidewell-render from 1 s on" "$work/ref-$track.wav" \
-                "$first" 1e-6 1
+            # The host's float path against the render's, the whole bounce.
+            same "vst3 $track track against tidewell-render" "$work/ref-$track.wav" "$first" 1e-6
         fi
         same "$format $track track after save and reload" "$first" "$again" exact
     done

@@ -382,6 +382,7 @@ void ReferenceProcessor::Reset(double hostSampleRate) {
     for (int ch = 0; ch < 2; ++ch) {
         PrepareChannel(ch);
     }
+    changedAtRest = changedAtRest || atRest;
 }
 
 void ReferenceProcessor::SetStereo(bool on) {
@@ -396,6 +397,7 @@ void ReferenceProcessor::SetStereo(bool on) {
     }
     stereo = on;
     stereoShare.MoveTo(on ? 1.0 : 0.0);
+    changedAtRest = changedAtRest || atRest;
 }
 
 void ReferenceProcessor::PrepareChannel(int ch) {
@@ -449,6 +451,7 @@ void ReferenceProcessor::SetReverbPitch(int row) {
             line.SetOctave(FirstBankRow());
         }
     }
+    changedAtRest = changedAtRest || atRest;
 }
 
 void ReferenceProcessor::SetReverbTime(int mode) {
@@ -463,6 +466,7 @@ void ReferenceProcessor::SetReverbTime(int mode) {
         network.SetTimeMode(mode);
     }
     bankShare.MoveTo(mode >= 1 ? 1.0 : 0.0);
+    changedAtRest = changedAtRest || atRest;
 }
 
 void ReferenceProcessor::ProcessBlock(const double* const* inputs, double* const* outputs,
@@ -476,6 +480,12 @@ void ReferenceProcessor::ProcessBlock(const double* const* inputs, double* const
             x = std::isfinite(x) ? x : 0.0;
         }
     }
+    // At rest a fresh instance takes what was set meanwhile as it is, without crossfading.
+    if (atRest && changedAtRest) {
+        RestChannel(0);
+        RestChannel(1);
+    }
+    changedAtRest = false;
     // Which frames run, their levels and stages.
     Level* const levels[6] = {&mix,          &masterVolume, &stereoWidth,
                               &reverbVolume, &bankShare,    &stereoShare};

@@ -168,6 +168,7 @@ private:
     int decimationCounters[2] = {1, 1};
     std::vector<double> inputCopy[2];
     bool atRest = true;
+    bool changedAtRest = false; // a row, a bank, the stereo form or a reset while at rest
     long silentFrames = 0;
     std::vector<Frame> blockFrames;
     // Per channel and frame of a block: the input the channel took and its wet value.
