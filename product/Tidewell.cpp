@@ -13,7 +13,6 @@ namespace {
 
 // The defaults first, so that preset 0 keeps its meaning, then the factory bank.
 constexpr int kPresetCount = 1 + kTidewellFactoryPresetCount;
-constexpr int kVersion = 0x300;
 constexpr int kApiVst3 = 1;
 
 } // namespace
@@ -21,7 +20,7 @@ constexpr int kApiVst3 = 1;
 // Channel configurations: mono, mono in with the wet signal spread across stereo out, stereo.
 Tidewell::Tidewell()
     : IPlugVST3(kTidewellParamCount, "1-1 1-2 2-2", kPresetCount, "Tidewell", "", "Quenmark",
-                kVersion, kTidewellPluginCode, kTidewellMakerCode, kApiVst3, false, false),
+                kTidewellVersion, kTidewellPluginCode, kTidewellMakerCode, kApiVst3, false, false),
       processor(GetSampleRate()) {
     DeclareParameters();
     BuildEditor();

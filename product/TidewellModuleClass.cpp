@@ -26,7 +26,7 @@ const ModuleClass& ProductModuleClass() {
         "Audio Module Class",
         "Tidewell",
         "Fx|Reverb",
-        "0.3.0",
+        kTidewellVersionText,
         "VST 3.6.13",
         CreateTidewell,
     };

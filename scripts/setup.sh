@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in scripts/packages.txt that are not installed yet.
+# Installs the Debian packages listed in scripts/packages.txt (or in the lists of scripts/ named
+# on the command line) that are not installed yet:
+#   bash scripts/setup.sh [LIST...]
 # Idempotent: with everything present it changes nothing and needs no network.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+lists=("$@")
+[ "${#lists[@]}" -gt 0 ] || lists=(packages.txt)
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -10,14 +14,16 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 missing=()
-while read -r pkg; do
-    pkg="${pkg%%#*}"
-    pkg="$(echo "$pkg" | xargs)"
-    [ -n "$pkg" ] || continue
-    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$pkg")
-    fi
-done <"$here/packages.txt"
+for list in "${lists[@]}"; do
+    while read -r pkg; do
+        pkg="${pkg%%#*}"
+        pkg="$(echo "$pkg" | xargs)"
+        [ -n "$pkg" ] || continue
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$pkg")
+        fi
+    done <"$here/$list"
+done
 
 if [ "${#missing[@]}" -eq 0 ]; then
     echo "setup: all packages present"

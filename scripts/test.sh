@@ -14,3 +14,5 @@ bash "$root/scripts/test-sanitizers.sh"
 bash "$root/scripts/test-hosts.sh" "$build"
 # The Windows module, cross-built and tested under Wine.
 bash "$root/scripts/test-windows.sh"
+# The Debian package and the Windows installer, installed and removed as users do.
+bash "$root/scripts/test-packages.sh"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows 64-bit module (and its Wine test host) into build/windows, with the
 # bundle's editor snapshot drawn by a Linux build of tidewell-snapshot (build/windows/host-tools):
-#   bash scripts/windows.sh            the bundle build/windows/Tidewell.vst3
+#   bash scripts/windows.sh            the bundle build/windows/Tidewell.vst3 and its installer
+#                                      build/windows/packages/Tidewell-<version>-setup.exe (NSIS)
 #   bash scripts/windows.sh --tests    the bundle and the test programs under build/windows/tests
 # Installs the Linux packages (scripts/packages.txt) and the Windows-only ones
 # (scripts/packages-windows.txt) that are missing; libpng and GoogleTest are built once for the
@@ -157,3 +158,8 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$build" -j "$jobs"
 
 echo "windows: bundle at $build/Tidewell.vst3 (module $build/Tidewell.vst3/Contents/x86_64-win/Tidewell.vst3)"
+for installer in "$build"/packages/Tidewell-*-setup.exe; do
+    if [ -f "$installer" ]; then
+        echo "windows: installer at $installer"
+    fi
+done

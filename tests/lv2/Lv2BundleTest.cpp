@@ -327,6 +327,46 @@ TEST_F(Lv2Bundle, FactoryPresetsAreTheVst3ModulesPrograms) {
     EXPECT_EQ(matched, list.programCount - 1);
 }
 
+// Both plug-ins carry the version the VST3 factory reports: as the release's revision, and as
+// LV2's minor and micro versions (LV2 has no major number).
+TEST_F(Lv2Bundle, BothPluginsCarryTheVersionTheVst3FactoryReports) {
+    FUnknownPtr<IPluginFactory2> factory(vst3->Factory());
+    ASSERT_TRUE(factory);
+    PClassInfo2 info{};
+    ASSERT_EQ(factory->getClassInfo2(0, &info), kResultOk);
+    const std::string version = info.version;
+    const std::string minorMicro = version.substr(version.find('.') + 1);
+
+    for (Lv2TestWorld* world : {&lv2, &lv2Mono}) {
+        ASSERT_NE(world->Plugin(), nullptr);
+        LilvWorld* w = world->World();
+        const LilvNode* uri = lilv_plugin_get_uri(world->Plugin());
+        SCOPED_TRACE(lilv_node_as_uri(uri));
+        LilvNode* release = lilv_new_uri(w, "http://usefulinc.com/ns/doap#release");
+        LilvNode* revision = lilv_new_uri(w, "http://usefulinc.com/ns/doap#revision");
+        LilvNode* minor = lilv_new_uri(w, LV2_CORE__minorVersion);
+        LilvNode* micro = lilv_new_uri(w, LV2_CORE__microVersion);
+        // Asking the plug-in (not the world) loads its data file.
+        LilvNodes* releases = lilv_plugin_get_value(world->Plugin(), release);
+        ASSERT_NE(releases, nullptr);
+        LilvNode* releaseNode = lilv_node_duplicate(lilv_nodes_get_first(releases));
+        lilv_nodes_free(releases);
+        LilvNode* revisionNode = lilv_world_get(w, releaseNode, revision, nullptr);
+        ASSERT_NE(revisionNode, nullptr);
+        EXPECT_EQ(lilv_node_as_string(revisionNode), version);
+        LilvNode* minorNode = lilv_world_get(w, uri, minor, nullptr);
+        LilvNode* microNode = lilv_world_get(w, uri, micro, nullptr);
+        ASSERT_TRUE(minorNode != nullptr && microNode != nullptr);
+        EXPECT_EQ(std::to_string(lilv_node_as_int(minorNode)) + "." +
+                      std::to_string(lilv_node_as_int(microNode)),
+                  minorMicro);
+        for (LilvNode* node :
+             {release, revision, minor, micro, releaseNode, revisionNode, minorNode, microNode}) {
+            lilv_node_free(node);
+        }
+    }
+}
+
 TEST_F(Lv2Bundle, StateRoundTripsThroughLilvWithTheVst3StateBytes) {
     Lv2TestInstance saved(lv2, 48000.0, 64);
     ASSERT_NE(saved.Instance(), nullptr);

@@ -7,7 +7,7 @@ set -euo pipefail
 build="$1"
 uninstall="$2"
 work="$(mktemp -d)"
-records=(install_manifest.txt install_vst3_dir.txt)
+records=(install_manifest.txt install_vst3_dir.txt install_manifest_plugins.txt)
 for record in "${records[@]}"; do
     [ ! -f "$build/$record" ] || cp -p "$build/$record" "$work/$record.saved"
 done
@@ -51,6 +51,8 @@ HOME="$work/home" cmake --install "$build" --prefix "$work/prefix" >/dev/null
 [ -f "$work/prefix/lib/lv2/$lv2_module" ] || fail "--prefix: the LV2 bundle is not in <prefix>/lib/lv2"
 [ ! -e "$work/home/.lv2/Tidewell.lv2" ] || fail "--prefix: the LV2 bundle went to ~/.lv2 as well"
 [ ! -e "$work/prefix/share/vst3" ] || fail "--prefix: preset files went into share/vst3/presets"
+# The command-line tool comes with the Debian package only.
+[ ! -e "$work/prefix/bin" ] || fail "--prefix: tidewell-render went into <prefix>/bin"
 remove
 [ ! -e "$work/prefix/lib/vst3/Tidewell.vst3" ] || fail "uninstall left the bundle in the prefix"
 [ ! -e "$work/prefix/lib/lv2/Tidewell.lv2" ] || fail "uninstall left the LV2 bundle in the prefix"
@@ -62,4 +64,14 @@ DESTDIR="$work/stage" HOME="$work/home" cmake --install "$build" --prefix /usr >
 remove # the staged copy, whatever the environment says now
 [ ! -e "$work/stage/usr/lib/vst3/Tidewell.vst3" ] || fail "uninstall left the staged bundle"
 [ ! -e "$work/stage/usr/lib/lv2/Tidewell.lv2" ] || fail "uninstall left the staged LV2 bundle"
+# Staging one component, as the packages do, leaves the records of the last full install: the
+# uninstall target still removes that install.
+HOME="$work/home" cmake --install "$build" >/dev/null
+DESTDIR="$work/stage" HOME="$work/home" cmake --install "$build" --prefix /usr \
+    --component plugins >/dev/null
+[ -f "$work/stage/usr/lib/vst3/$module" ] || fail "--component plugins: not in usr/lib/vst3"
+[ -f "$work/stage/usr/lib/lv2/$lv2_module" ] || fail "--component plugins: not in usr/lib/lv2"
+HOME="$work/home" remove
+[ ! -e "$work/home/.vst3/Tidewell.vst3" ] || fail "after a staging, uninstall left ~/.vst3's bundle"
+[ ! -e "$work/home/.lv2/Tidewell.lv2" ] || fail "after a staging, uninstall left ~/.lv2's bundle"
 echo "install-test: ok"

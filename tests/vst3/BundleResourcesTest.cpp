@@ -61,7 +61,8 @@ TEST(BundleResources, ModuleInfoDescribesTheSameFactoryAndClass) {
     ASSERT_FALSE(json.empty());
     const std::string cid = ClassIdText();
     const std::string expectations[] = {"\"Name\": \"Tidewell\"",
-                                        "\"Version\": \"0.3.0\"",
+                                        "\"Version\": \"" + std::string(kTidewellVersionText) +
+                                            "\"",
                                         "\"Vendor\": \"Quenmark\"",
                                         "\"URL\": \"" + std::string(kTidewellMakerUrl) + "\"",
                                         "\"E-Mail\": \"" + std::string(kTidewellMakerEmail) + "\"",

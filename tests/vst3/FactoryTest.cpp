@@ -80,7 +80,7 @@ TEST(Factory, OffersExactlyOneReverbClassInEveryForm) {
     EXPECT_EQ(info2.classFlags, 2u);
     EXPECT_STREQ(info2.subCategories, "Fx|Reverb");
     EXPECT_STREQ(info2.vendor, "");
-    EXPECT_STREQ(info2.version, "0.3.0");
+    EXPECT_STREQ(info2.version, kTidewellVersionText);
     EXPECT_STREQ(info2.sdkVersion, "VST 3.6.13");
     EXPECT_EQ(Bytes(info2.cid), Bytes(info.cid));
     factory2->release();
@@ -91,7 +91,7 @@ TEST(Factory, OffersExactlyOneReverbClassInEveryForm) {
     ASSERT_EQ(factory3->getClassInfoUnicode(0, &infoW), kResultOk);
     EXPECT_EQ(Utf16ToUtf8(infoW.name), "Tidewell");
     EXPECT_EQ(Utf16ToUtf8(infoW.vendor), "");
-    EXPECT_EQ(Utf16ToUtf8(infoW.version), "0.3.0");
+    EXPECT_EQ(Utf16ToUtf8(infoW.version), kTidewellVersionText);
     EXPECT_EQ(Utf16ToUtf8(infoW.sdkVersion), "VST 3.6.13");
     EXPECT_STREQ(infoW.category, "Audio Module Class");
     EXPECT_STREQ(infoW.subCategories, "Fx|Reverb");

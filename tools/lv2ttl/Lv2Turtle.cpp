@@ -106,6 +106,13 @@ bool ParamPort(std::string& out, uint32_t index, const IParamRecord& record,
     return true;
 }
 
+// The plug-in core's packed version as hosts and packages show it: "major.minor.micro". LV2 has
+// no major number; its minor and micro versions are the product's.
+std::string VersionText(int version) {
+    return std::to_string((version >> 16) & 0xff) + "." + std::to_string((version >> 8) & 0xff) +
+           "." + std::to_string(version & 0xff);
+}
+
 // The layouts' URIs as a Turtle object list.
 std::string EveryLayout(const Lv2PluginClass& plugin) {
     std::string list;
@@ -124,8 +131,10 @@ bool LayoutTurtle(const IPlugBase& plug, const Lv2PluginClass& plugin, const Lv2
            ">\n    a lv2:Plugin , lv2:ReverbPlugin , doap:Project ;\n" + "    doap:name " +
            Quoted((std::string(plug.GetEffectName()) + layout.nameSuffix).c_str()) + " ;\n" +
            "    doap:maintainer [\n        foaf:name " + Quoted(plug.GetMakerName()) +
-           " ;\n    ] ;\n" + "    lv2:minorVersion " + std::to_string((version >> 8) & 0xff) +
-           " ;\n    lv2:microVersion " + std::to_string(version & 0xff) + " ;\n" +
+           " ;\n    ] ;\n" + "    doap:release [\n        doap:revision " +
+           Quoted(VersionText(version).c_str()) + " ;\n    ] ;\n" + "    lv2:minorVersion " +
+           std::to_string((version >> 8) & 0xff) + " ;\n    lv2:microVersion " +
+           std::to_string(version & 0xff) + " ;\n" +
            "    lv2:optionalFeature lv2:hardRTCapable , urid:map ;\n" +
            "    lv2:extensionData state:interface ;\n" + "    ui:ui <" + plugin.uiUri +
            "> ;\n    lv2:port\n";

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/render/DefaultPlugin.h"
 #include "tools/render/InterruptCleanup.h"
 #include "tools/render/RenderCommand.h"
 #include "tools/render/RenderOptions.h"
@@ -16,11 +17,13 @@ using namespace tidewell;
 int main(int argc, char** argv) {
     InstallInterruptCleanup();
     const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::string defaultPlugin =
+        DefaultPluginPath(RunningProgramPath(), TIDEWELL_DEFAULT_BUNDLE);
     RenderOptions options;
     std::string error;
-    switch (ParseRenderArguments(args, TIDEWELL_DEFAULT_BUNDLE, options, error)) {
+    switch (ParseRenderArguments(args, defaultPlugin, options, error)) {
     case ParseOutcome::kHelp:
-        std::fputs(RenderUsage(TIDEWELL_DEFAULT_BUNDLE).c_str(), stdout);
+        std::fputs(RenderUsage(defaultPlugin).c_str(), stdout);
         return 0;
     case ParseOutcome::kError:
         std::fprintf(stderr,
