@@ -24,7 +24,7 @@ namespace tidewell {
 // it, around the edit's port writes; a host may set ui:scaleFactor through the options
 // interface while the UI is open.
 // Threads: the host's UI thread only.
-class Lv2Ui : public IEditorGestureListener {
+class Lv2Ui final : public IEditorGestureListener {
 public:
     // UI thread; no lock. The editor of the layout whose URI is pluginUri. Null for another URI,
     // when the host gives no parent window, the effect or its editor cannot be made, or the
