@@ -7,27 +7,9 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build/test}"
 
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then
-    sudo_cmd=(sudo)
-fi
-missing=()
-while read -r pkg; do
-    pkg="${pkg%%#*}"
-    pkg="$(echo "$pkg" | xargs)"
-    [ -n "$pkg" ] || continue
-    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$pkg")
-    fi
-done <"$root/scripts/packages-hosts.txt"
-if [ "${#missing[@]}" -gt 0 ]; then
-    echo "hosts: installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    if ! "${sudo_cmd[@]}" apt-get update -q ||
-        ! "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"; then
-        echo "hosts: FAIL: cannot install ${missing[*]}; the host tests did not run" >&2
-        exit 1
-    fi
+if ! bash "$root/scripts/setup.sh" packages-hosts.txt; then
+    echo "hosts: FAIL: cannot install the hosts of scripts/packages-hosts.txt; the host tests did not run" >&2
+    exit 1
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIDEWELL_BUILD_TESTS=ON >/dev/null

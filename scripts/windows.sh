@@ -32,23 +32,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 
-bash "$root/scripts/setup.sh"
-
-# --- Windows-only packages ---
-missing=()
-while read -r pkg; do
-    pkg="${pkg%%#*}"
-    pkg="$(echo "$pkg" | xargs)"
-    [ -n "$pkg" ] || continue
-    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$pkg")
-    fi
-done <"$root/scripts/packages-windows.txt"
-if [ "${#missing[@]}" -gt 0 ]; then
-    echo "windows: installing ${missing[*]}"
-    "${sudo_cmd[@]}" apt-get update -q
-    "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+# The project's packages and the Windows-only ones.
+bash "$root/scripts/setup.sh" packages.txt packages-windows.txt
 
 # --- Source entries for Debian's own archive, mirrored from its binary entries ---
 ensure_debian_sources() {
