@@ -81,30 +81,154 @@ void WarnOfUnexpectedStateSize(IEditController& controller, size_t size, const s
                  path.c_str(), size, own->Bytes().size());
 }
 
+// The cheap checks of a render, so that a mistyped command fails before the plug-in loads.
+bool OpenInput(const RenderOptions& options, AudioFileReader& reader, std::string& error) {
+    if (OutputKindForPath(options.outputPath) == OutputKind::kUnsupported) {
+        error = "the output '" + options.outputPath + "' must end in .wav or .flac";
+        return false;
+    }
+    if (!reader.Open(options.inputPath, error)) {
+        return false;
+    }
+    // The finished file is renamed onto its path, which would replace the recording.
+    if (IsSameFile(options.inputPath, options.outputPath)) {
+        error = "the output '" + options.outputPath +
+                "' is the input file itself; the render would replace it";
+        return false;
+    }
+    if (!options.saveStatePath.empty() && IsSameFile(options.inputPath, options.saveStatePath)) {
+        error = "the state file '" + options.saveStatePath +
+                "' is the input file itself; saving would replace it";
+        return false;
+    }
+    return true;
+}
+
+// The preset and the state first, then the command line's values on top of them: into the
+// controller's copy for getState, and into the queue the first block takes.
+bool ApplySettings(PluginInstance& plugin, const RenderOptions& options,
+                   const std::vector<std::uint8_t>& loadedState,
+                   const std::vector<ResolvedChange>& resolved, ParameterChanges& changes,
+                   std::FILE* err, std::string& error) {
+    IEditController& controller = *plugin.Controller();
+    if (!options.presetPath.empty() && !LoadPresetFile(plugin, options.presetPath, error)) {
+        return false;
+    }
+    if (!options.loadStatePath.empty()) {
+        WarnOfUnexpectedStateSize(controller, loadedState.size(), options.loadStatePath, err);
+        IPtr<MemoryStream> stream = owned(new MemoryStream(loadedState));
+        // A file stream cannot read past its end: a cut-off state file is refused rather than
+        // half applied.
+        stream->FailReadsAfter(static_cast<std::int64_t>(loadedState.size()));
+        if (controller.setState(stream) != kResultOk) {
+            error = "the plug-in refused the state in '" + options.loadStatePath + "'";
+            return false;
+        }
+    }
+    for (const ResolvedChange& change : resolved) {
+        controller.setParamNormalized(change.id, change.normalized);
+        changes.AddPoint(change.id, 0, change.normalized);
+    }
+    return true;
+}
+
+bool SavedState(IEditController& controller, std::vector<std::uint8_t>& bytes, std::string& error) {
+    IPtr<MemoryStream> stream = owned(new MemoryStream());
+    if (controller.getState(stream) != kResultOk) {
+        error = "the plug-in could not save its state";
+        return false;
+    }
+    bytes = stream->Bytes();
+    return true;
+}
+
+bool CommitState(PendingFile& stateFile, const RenderOptions& options,
+                 const std::vector<std::uint8_t>& bytes, std::FILE* out, std::string& error) {
+    if (options.saveStatePath.empty()) {
+        return true;
+    }
+    if (!stateFile.Commit(bytes, error)) {
+        return false;
+    }
+    std::fprintf(out, "Saved state to %s\n", options.saveStatePath.c_str());
+    return true;
+}
+
+// Without input and output: the settings applied and, with --save-state, saved.
+int SaveSettings(PluginInstance& plugin, const RenderOptions& options,
+                 IPtr<ParameterChanges> changes, std::FILE* out, std::FILE* err) {
+    std::string error;
+    PendingFile stateFile;
+    if (!options.saveStatePath.empty() && !stateFile.Create(options.saveStatePath, error)) {
+        return Fail(err, error);
+    }
+    if (!FlushParameterChanges(plugin, kIdleChannels, options.blockSize, options.use64Bit, changes,
+                               error)) {
+        return Fail(err, error);
+    }
+    plugin.StopProcessing();
+    std::vector<std::uint8_t> state;
+    if (!options.saveStatePath.empty() && !SavedState(*plugin.Controller(), state, error)) {
+        return Fail(err, error);
+    }
+    return CommitState(stateFile, options, state, out, error) ? 0 : Fail(err, error);
+}
+
+// The input through the plug-in into the output, and the state saved after it.
+int RenderFile(PluginInstance& plugin, const RenderOptions& options, AudioFileReader& reader,
+               IPtr<ParameterChanges> changes, std::FILE* out, std::FILE* err) {
+    std::string error;
+    // Both files are created now, so that an unwritable folder fails before the render.
+    PendingFile stateFile;
+    if (!options.saveStatePath.empty() && !stateFile.Create(options.saveStatePath, error)) {
+        return Fail(err, error);
+    }
+    AudioFileWriter writer;
+    if (!writer.Open(options.outputPath, reader.Channels(), reader.SampleRate(), reader.Format(),
+                     error)) {
+        return Fail(err, error);
+    }
+    ProgressBar progress(err, ProgressBar::IsTerminal(err));
+    RenderSettings settings;
+    settings.blockSize = options.blockSize;
+    settings.use64Bit = options.use64Bit;
+    settings.tailSeconds = options.tailSeconds;
+    if (RenderThrough(plugin, reader, writer, settings, changes, progress, error) < 0) {
+        return Fail(err, error);
+    }
+    if (reader.FramesRead() < reader.PromisedFrames()) {
+        std::fprintf(err,
+                     "tidewell-render: warning: '%s' is cut short: its header promises %lld "
+                     "frames, it holds %lld (those were rendered)\n",
+                     options.inputPath.c_str(), static_cast<long long>(reader.PromisedFrames()),
+                     static_cast<long long>(reader.FramesRead()));
+    }
+    plugin.StopProcessing();
+    std::vector<std::uint8_t> state;
+    if (!options.saveStatePath.empty() && !SavedState(*plugin.Controller(), state, error)) {
+        return Fail(err, error);
+    }
+    if (!writer.Commit(error)) {
+        return Fail(err, error);
+    }
+    if (writer.ClippedSamples() > 0) {
+        std::fprintf(err, "tidewell-render: warning: %lld samples were clipped\n",
+                     static_cast<long long>(writer.ClippedSamples()));
+    }
+    if (!CommitState(stateFile, options, state, out, error)) {
+        return Fail(err, error);
+    }
+    std::fprintf(out, "Wrote %s\n", options.outputPath.c_str());
+    return 0;
+}
+
 } // namespace
 
 int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* err) {
     std::string error;
-
-    // Cheap checks first, so that a mistyped command fails before the plug-in loads.
     AudioFileReader reader;
-    if (options.Renders()) {
-        if (OutputKindForPath(options.outputPath) == OutputKind::kUnsupported) {
-            return Fail(err, "the output '" + options.outputPath + "' must end in .wav or .flac");
-        }
-        if (!reader.Open(options.inputPath, error)) {
-            return Fail(err, error);
-        }
-        // The finished file is renamed onto its path, which would replace the recording.
-        if (IsSameFile(options.inputPath, options.outputPath)) {
-            return Fail(err, "the output '" + options.outputPath +
-                                 "' is the input file itself; the render would replace it");
-        }
-        if (!options.saveStatePath.empty() &&
-            IsSameFile(options.inputPath, options.saveStatePath)) {
-            return Fail(err, "the state file '" + options.saveStatePath +
-                                 "' is the input file itself; saving would replace it");
-        }
+    if (options.Renders() && !OpenInput(options, reader, error)) {
+        return Fail(err, error);
     }
     std::vector<std::uint8_t> loadedState;
     if (!options.loadStatePath.empty() &&
@@ -116,117 +240,36 @@ int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* er
     if (!module) {
         return Fail(err, error);
     }
-    {
-        // Everything handed to the plug-in is released before the module unloads.
-        IPtr<HostApplication> host = owned(new HostApplication("tidewell-render"));
-        std::unique_ptr<PluginInstance> plugin = PluginInstance::Create(*module, host, error);
-        if (!plugin) {
-            return Fail(err, error);
-        }
-        IEditController& controller = *plugin->Controller();
-        const std::vector<ParameterEntry> table = ReadParameterTable(controller);
-        if (options.listParams) {
-            std::fputs(FormatParameterTable(table).c_str(), out);
-            return 0;
-        }
-
-        std::vector<ResolvedChange> resolved;
-        if (!ResolveChanges(options, controller, table, resolved, error)) {
-            return Fail(err, error);
-        }
-
-        const int channels = options.Renders() ? reader.Channels() : kIdleChannels;
-        const double rate = options.Renders() ? reader.SampleRate() : kIdleSampleRate;
-        const ProcessSetup setup =
-            MakeProcessSetup(rate, options.blockSize, options.use64Bit ? kSample64 : kSample32);
-        if (!plugin->StartProcessing(channels, setup, error)) {
-            return Fail(err, error);
-        }
-
-        // The preset and the state first, then the command line's values on top of them.
-        if (!options.presetPath.empty() && !LoadPresetFile(*plugin, options.presetPath, error)) {
-            return Fail(err, error);
-        }
-        if (!options.loadStatePath.empty()) {
-            WarnOfUnexpectedStateSize(controller, loadedState.size(), options.loadStatePath, err);
-            IPtr<MemoryStream> stream = owned(new MemoryStream(loadedState));
-            // A file stream cannot read past its end: a cut-off state file is refused rather
-            // than half applied.
-            stream->FailReadsAfter(static_cast<std::int64_t>(loadedState.size()));
-            if (controller.setState(stream) != kResultOk) {
-                return Fail(err,
-                            "the plug-in refused the state in '" + options.loadStatePath + "'");
-            }
-        }
-        IPtr<ParameterChanges> changes =
-            owned(new ParameterChanges(static_cast<int32>(resolved.size()) + 1, 1));
-        for (const ResolvedChange& change : resolved) {
-            // The controller's copy for getState; the queue for the processing.
-            controller.setParamNormalized(change.id, change.normalized);
-            changes->AddPoint(change.id, 0, change.normalized);
-        }
-
-        // Both files are created now, so that an unwritable folder fails before the render.
-        PendingFile stateFile;
-        if (!options.saveStatePath.empty() && !stateFile.Create(options.saveStatePath, error)) {
-            return Fail(err, error);
-        }
-        AudioFileWriter writer;
-        if (options.Renders()) {
-            if (!writer.Open(options.outputPath, channels, reader.SampleRate(), reader.Format(),
-                             error)) {
-                return Fail(err, error);
-            }
-            ProgressBar progress(err, ProgressBar::IsTerminal(err));
-            RenderSettings settings;
-            settings.blockSize = options.blockSize;
-            settings.use64Bit = options.use64Bit;
-            settings.tailSeconds = options.tailSeconds;
-            if (RenderThrough(*plugin, reader, writer, settings, changes, progress, error) < 0) {
-                return Fail(err, error);
-            }
-            if (reader.FramesRead() < reader.PromisedFrames()) {
-                std::fprintf(err,
-                             "tidewell-render: warning: '%s' is cut short: its header promises "
-                             "%lld frames, it holds %lld (those were rendered)\n",
-                             options.inputPath.c_str(),
-                             static_cast<long long>(reader.PromisedFrames()),
-                             static_cast<long long>(reader.FramesRead()));
-            }
-        } else if (!FlushParameterChanges(*plugin, channels, options.blockSize, options.use64Bit,
-                                          changes, error)) {
-            return Fail(err, error);
-        }
-        plugin->StopProcessing();
-
-        std::vector<std::uint8_t> savedState;
-        if (!options.saveStatePath.empty()) {
-            IPtr<MemoryStream> stream = owned(new MemoryStream());
-            if (controller.getState(stream) != kResultOk) {
-                return Fail(err, "the plug-in could not save its state");
-            }
-            savedState = stream->Bytes();
-        }
-        if (options.Renders()) {
-            if (!writer.Commit(error)) {
-                return Fail(err, error);
-            }
-            if (writer.ClippedSamples() > 0) {
-                std::fprintf(err, "tidewell-render: warning: %lld samples were clipped\n",
-                             static_cast<long long>(writer.ClippedSamples()));
-            }
-        }
-        if (!options.saveStatePath.empty()) {
-            if (!stateFile.Commit(savedState, error)) {
-                return Fail(err, error);
-            }
-            std::fprintf(out, "Saved state to %s\n", options.saveStatePath.c_str());
-        }
-        if (options.Renders()) {
-            std::fprintf(out, "Wrote %s\n", options.outputPath.c_str());
-        }
+    // Everything handed to the plug-in is released before the module unloads.
+    IPtr<HostApplication> host = owned(new HostApplication("tidewell-render"));
+    std::unique_ptr<PluginInstance> plugin = PluginInstance::Create(*module, host, error);
+    if (!plugin) {
+        return Fail(err, error);
     }
-    return 0;
+    const std::vector<ParameterEntry> table = ReadParameterTable(*plugin->Controller());
+    if (options.listParams) {
+        std::fputs(FormatParameterTable(table).c_str(), out);
+        return 0;
+    }
+    std::vector<ResolvedChange> resolved;
+    if (!ResolveChanges(options, *plugin->Controller(), table, resolved, error)) {
+        return Fail(err, error);
+    }
+
+    const int channels = options.Renders() ? reader.Channels() : kIdleChannels;
+    const double rate = options.Renders() ? reader.SampleRate() : kIdleSampleRate;
+    const ProcessSetup setup =
+        MakeProcessSetup(rate, options.blockSize, options.use64Bit ? kSample64 : kSample32);
+    if (!plugin->StartProcessing(channels, setup, error)) {
+        return Fail(err, error);
+    }
+    IPtr<ParameterChanges> changes =
+        owned(new ParameterChanges(static_cast<int32>(resolved.size()) + 1, 1));
+    if (!ApplySettings(*plugin, options, loadedState, resolved, *changes, err, error)) {
+        return Fail(err, error);
+    }
+    return options.Renders() ? RenderFile(*plugin, options, reader, changes, out, err)
+                             : SaveSettings(*plugin, options, changes, out, err);
 }
 
 } // namespace tidewell
