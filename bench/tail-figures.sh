@@ -33,8 +33,8 @@ declare -A chords=([stop]="0.5" [held]="6" [stop-0dBFS]="0.5 0" [held-0dBFS]="6 
 
 for rate in 44100 48000 96000; do
     for chord in "${!chords[@]}"; do
-        read -r -a spec <<<"${chords[$chord]}"
-        "$figures" chord "$work/$chord-$rate.wav" "$rate" "${spec[@]}" >/dev/null
+        read -r -a notes <<<"${chords[$chord]}"
+        "$figures" chord "$work/$chord-$rate.wav" "$rate" "${notes[@]}" >/dev/null
         for name in "${names[@]}"; do
             settings "$name"
             "$render" "${args[@]}" --tail 14 "$work/$chord-$rate.wav" \

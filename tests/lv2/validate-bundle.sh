@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Validates an LV2 bundle's Turtle files with sord_validate against the LV2 specification's own
+# Validates an LV2 bundle's Turtle files with sord_validate against the LV2 standard's own
 # bundles in SCHEMA_FOLDER (those Debian's lv2-dev installs), and nothing else: the plug-ins
 # installed beside them are not schemas, and their own Turtle errors are no concern of ours.
 # Usage: validate-bundle.sh SCHEMA_FOLDER BUNDLE
@@ -10,13 +10,13 @@ if ! command -v sord_validate >/dev/null 2>&1; then
     echo "validate-bundle: sord_validate is not installed (Debian package sordi)" >&2
     exit 1
 fi
-# The bundles of the LV2 specification 1.18 (schemas.lv2 holds RDF, RDFS, OWL, XSD, DOAP,
+# The bundles of the LV2 standard 1.18 (schemas.lv2 holds RDF, RDFS, OWL, XSD, DOAP,
 # FOAF and Dublin Core).
-specification=(atom buf-size core data-access dynmanifest event instance-access log midi morph
+schema_bundles=(atom buf-size core data-access dynmanifest event instance-access log midi morph
     options parameters patch port-groups port-props presets resize-port schemas state time ui
     units uri-map urid worker)
 schema_files=()
-for name in "${specification[@]}"; do
+for name in "${schema_bundles[@]}"; do
     folder="$schemas/$name.lv2"
     if [ ! -f "$folder/manifest.ttl" ]; then
         echo "validate-bundle: $folder is missing (Debian package lv2-dev)" >&2
