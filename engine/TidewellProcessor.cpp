@@ -30,7 +30,7 @@
 // |                                        |                              | / high-pass, volume,  |
 // |                                        |                              | tone filter           |
 // | second bank and its share              | RunSecondBank                |                       |
-// | "Reverb Volume"                        | RunToneFilter's volume       | high-pass, volume,    |
+// | "Reverb Volume"                        | RunToneLoop's volume step    | high-pass, volume,    |
 // | tone filter                            | ToneFilterLanes              | tone filter           |
 // | zero stuffing, interpolation           | RateConverterLanes           | tone filter (decim.)  |
 // | dry/wet/width mix, master volume       | MixOutputs (WetDryMix)       |                       |
