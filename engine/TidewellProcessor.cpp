@@ -34,6 +34,8 @@
 // | tone filter                            | ToneFilterLanes              | tone filter           |
 // | zero stuffing, interpolation           | RateConverterLanes           | tone filter (decim.)  |
 // | dry/wet/width mix, master volume       | MixOutputs (WetDryMix)       |                       |
+// | tuning tap: each analysis, the block's | RecordAnalysis, ReadTuning   |                       |
+// | snapshot handed to the editor          | (TuningExchange)             |                       |
 //
 // The levels each stage reads come from Levels (per frame or per wet sample of the pass), what
 // runs from SwitchState (fixed over a pass), and the pass's buffers are PassBuffers.
@@ -129,6 +131,14 @@ void TidewellProcessor::ApplyReverbTime() {
 }
 
 void TidewellProcessor::Reset(double hostSampleRate) {
+    PrepareStages(hostSampleRate);
+    streamFrames = 0;
+    for (ChannelTuning& record : analysisRecords) {
+        record = ChannelTuning();
+    }
+}
+
+void TidewellProcessor::PrepareStages(double hostSampleRate) {
     sampleRate = hostSampleRate;
     restGate.SetSampleRate(sampleRate);
     levels.SetLength(static_cast<int>(std::lround(kRampSeconds * sampleRate)));
@@ -195,7 +205,7 @@ void TidewellProcessor::EnterRest() {
         Renew(toneFilters[ch]);
         Renew(rateConverters[ch]);
     }
-    Reset(sampleRate);
+    PrepareStages(sampleRate);
     restGate.Rest();
 }
 
@@ -222,6 +232,7 @@ void TidewellProcessor::ProcessBlock(const double* const* inputs, double* const*
             std::fill(outputs[0] + first, outputs[0] + first + quiet, 0.0);
             std::fill(outputs[1] + first, outputs[1] + first + quiet, 0.0);
             first += quiet;
+            streamFrames += quiet;
             if (first == frames) {
                 break;
             }
@@ -237,8 +248,41 @@ void TidewellProcessor::ProcessBlock(const double* const* inputs, double* const*
             EnterRest();
         }
         first += count;
+        streamFrames += count;
     }
     levels.Advance(frames);
+    ReadTuning(tuningOut.Back());
+    tuningOut.Publish();
+}
+
+// The tuning tap.
+
+void TidewellProcessor::RecordAnalysis(int ch, int frame) {
+    ChannelTuning& record = analysisRecords[ch];
+    std::copy(std::begin(pitchProfile[ch]), std::end(pitchProfile[ch]), record.profile);
+    ++record.analyses;
+    record.analysisFrame = streamFrames + frame;
+    for (int k = 0; k < ResonatorNetwork::kLineCount; ++k) {
+        record.firstBankAtAnalysis[k] = networks[ch].bank1[k].Tuning();
+        record.secondBankAtAnalysis[k] = networks[ch].bank2[k].Tuning();
+    }
+}
+
+void TidewellProcessor::ReadTuning(TuningSnapshot& out) const {
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        ChannelTuning& channel = out.channels[ch];
+        channel = analysisRecords[ch];
+        // At rest the analysers have forgotten what they heard.
+        std::copy(std::begin(pitchProfile[ch]), std::end(pitchProfile[ch]), channel.profile);
+        for (int k = 0; k < ResonatorNetwork::kLineCount; ++k) {
+            channel.firstBank[k] = networks[ch].bank1[k].Tuning();
+            channel.secondBank[k] = networks[ch].bank2[k].Tuning();
+        }
+    }
+    out.channelsRunning = pass.Channels();
+    out.secondBankRuns = pass.bankRuns;
+    out.atRest = restGate.AtRest();
+    out.frames = streamFrames;
 }
 
 void TidewellProcessor::ProcessPass(const double* const* inputs, int frames,
@@ -428,9 +472,11 @@ void TidewellProcessor::RunWetPath(const WetRun& run) {
         // A finished analysis retunes its network before that frame's wet sample.
         if (begin == at0) {
             networks[0].Retune(pitchProfile[0], 0);
+            RecordAnalysis(0, begin);
         }
         if (begin == at1) {
             networks[1].Retune(pitchProfile[1], 1);
+            RecordAnalysis(1, begin);
         }
         int end = run.frames;
         if (at0 > begin && at0 < end) {

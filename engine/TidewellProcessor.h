@@ -14,6 +14,7 @@
 #include "engine/Switches.h"
 #include "engine/ToneFilter.h"
 #include "engine/ToneFilterLanes.h"
+#include "engine/TuningExchange.h"
 
 namespace tidewell {
 
@@ -30,7 +31,7 @@ public:
     explicit TidewellProcessor(double hostSampleRate);
 
     // Re-prepares every stage for a host rate; delay contents, fades and histories ring on,
-    // level ramps end at their new values.
+    // level ramps end at their new values. The stream's frames and analyses count from 0 again.
     void Reset(double hostSampleRate);
 
     // Processes frames of two input and two output channels. Inputs and outputs may share
@@ -64,6 +65,15 @@ public:
     int ReverbPitch() const { return reverbPitch; }
     double StereoWidth() const { return levels.width.Target(); }
     int ReverbTime() const { return switches.ReverbTime(); }
+    // The analysers' profiles and the lines' tunings as they stand now, with the newest
+    // analysis of each channel. For the thread that processes (or with the owner's calls
+    // serialized).
+    void ReadTuning(TuningSnapshot& out) const;
+    // The snapshot published after the newest block, when one came since the last call (false,
+    // out untouched, when none did). One reading thread, any but the processing one: neither
+    // side waits for the other.
+    bool TakeNewestTuning(TuningSnapshot& out) { return tuningOut.TakeNewest(out); }
+
     // Whether the loops compiled for AVX2 run, the wet path's and the analysers' (they give the
     // same doubles). On by default where the processor has them; turning it on elsewhere does
     // nothing.
@@ -123,8 +133,12 @@ private:
     void ApplyReverbDepth();
     void ApplyReverbPitch();
     void ApplyReverbTime();
+    // Reset's stages, without the stream's counts.
+    void PrepareStages(double hostSampleRate);
     // The rest state: every stage as in a fresh instance.
     void EnterRest();
+    // The tuning tap: a channel's analysis has just retuned its network, at a frame of the pass.
+    void RecordAnalysis(int ch, int frame);
 
     // One pass of frames 0 .. frames - 1 of the given inputs and outputs, dispatched to the
     // copy compiled for the processor's instruction set (the wide copy where it runs AVX2).
@@ -189,6 +203,12 @@ private:
     ToneFilterLanes toneLanes;
 
     PassBuffers buffers;
+
+    // The tuning tap: the stream's frames before the running pass, each channel's newest
+    // analysis, and the snapshots handed to a reader.
+    int64_t streamFrames = 0;
+    ChannelTuning analysisRecords[kChannelCount];
+    TuningExchange tuningOut;
 };
 
 } // namespace tidewell

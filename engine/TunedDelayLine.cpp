@@ -163,6 +163,8 @@ void TunedDelayLine::Silence() {
 }
 
 void TunedDelayLine::StartFadeTo(int pitchClass) {
+    fromNote = note;
+    fromRow = tunedRow;
     note = pitchClass;
     tunedRow = octave;
     delays[other] = DelayFor(octave, pitchClass);
@@ -188,6 +190,17 @@ void TunedDelayLine::EndFade() {
     }
 }
 
+LineTuning TunedDelayLine::Tuning() const {
+    LineTuning tuning;
+    tuning.pitchClass = static_cast<int8_t>(note);
+    tuning.row = static_cast<int8_t>(tunedRow);
+    tuning.fading = fading;
+    tuning.fromPitchClass = static_cast<int8_t>(fading ? fromNote : note);
+    tuning.fromRow = static_cast<int8_t>(fading ? fromRow : tunedRow);
+    tuning.fadeIn = fading ? static_cast<float>(fadeInGain) : 1.0f;
+    return tuning;
+}
+
 void TunedDelayLine::SetOctave(int row) {
     octave = row;
     if (!fading) {
@@ -206,7 +219,8 @@ void TunedDelayLine::Prepare(double rate, bool isFeedbackComb) {
     sampleRate = rate;
     feedbackMode = isFeedbackComb;
     delays[0] = delays[1] = DelayFor(octave, note);
-    tunedRow = octave;
+    tunedRow = fromRow = octave;
+    fromNote = note;
     // A running fade keeps its steps, so that its gains stay within 0..1.
     if (!fading) {
         UpdateFadeParameters();

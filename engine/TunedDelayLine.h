@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CombStep.h"
+#include "engine/TuningSnapshot.h"
 
 namespace tidewell {
 
@@ -49,6 +50,8 @@ public:
     // The pitch class the line goes to when its running crossfade ends.
     int RecordedNote() const { return recordedNote; }
     bool Fading() const { return fading; }
+    // What the line sounds now.
+    LineTuning Tuning() const;
     // The comb feedback (a plain delay has none).
     void SetFeedback(double gain) { feedback = gain; }
     double Feedback() const { return feedback; }
@@ -116,6 +119,8 @@ private:
     int note = 0;
     int recordedNote = 0;
     int tunedRow = 2; // the row buffer current is tuned to
+    int fromNote = 0; // the tuning of buffer other, which a running fade fades out
+    int fromRow = 2;
     int current = 0;
     int other = 1;
     double output = 0.0;

@@ -100,6 +100,14 @@ public:
     virtual void SetMaxBlockSize(int frames);
     // UI thread, every timer tick of an open editor. Adapter.
     virtual void OnEditorTick() {}
+    // Audio thread after ProcessBlock, or lock held. What the effect's editor shows that no
+    // parameter carries (the state of its analysis), as numbers for an adapter to hand to an
+    // editor running elsewhere: at most capacity values written, their count returned; 0 when
+    // the effect shows nothing of the kind.
+    virtual int ReadDisplayValues(double* /*values*/, int /*capacity*/) { return 0; }
+    // UI thread of an instance that only runs an editor; no lock. Values another instance's
+    // ReadDisplayValues gave, for this instance's editor to show.
+    virtual void ShowDisplayValues(const double* /*values*/, int /*count*/) {}
 
     // --- Lock ---
 

@@ -6,6 +6,7 @@
 #include "plugin/SafeConvert.h"
 #include "product/TidewellEditor.h"
 #include "product/TidewellPresets.h"
+#include "product/TuningValues.h"
 
 namespace tidewell {
 
@@ -123,6 +124,31 @@ void Tidewell::OnParamUpdated(int paramIndex) {
 void Tidewell::ProcessBlock(double** inputs, double** outputs, int frames) {
     const bool secondInputMissing = NInChannels() < 2 || !IsInChannelConnected(1);
     processor.ProcessBlock(inputs, outputs, frames, secondInputMissing);
+}
+
+int Tidewell::ReadDisplayValues(double* values, int capacity) {
+    TuningSnapshot tuning;
+    processor.ReadTuning(tuning);
+    return EncodeTuning(tuning, values, capacity);
+}
+
+void Tidewell::ShowDisplayValues(const double* values, int count) {
+    if (DecodeTuning(values, count, shownTuning)) {
+        showsOtherInstance = true;
+        shownTuningIsNew = true;
+    }
+}
+
+bool Tidewell::TakeNewestTuning(TuningSnapshot& out) {
+    if (!showsOtherInstance) {
+        return processor.TakeNewestTuning(out);
+    }
+    if (!shownTuningIsNew) {
+        return false;
+    }
+    out = shownTuning;
+    shownTuningIsNew = false;
+    return true;
 }
 
 } // namespace tidewell

@@ -20,6 +20,15 @@ public:
     void OnParamUpdated(int paramIndex) override;
     // Audio thread, lock held.
     void ProcessBlock(double** inputs, double** outputs, int frames) override;
+    // Audio thread after ProcessBlock, or lock held. The processor's tuning as TuningValues.
+    int ReadDisplayValues(double* values, int capacity) override;
+    // UI thread of an editor-only instance; no lock. Tuning values from the processing
+    // instance; values of another layout are ignored.
+    void ShowDisplayValues(const double* values, int count) override;
+    // The editor's thread; no lock. The newest tuning to show, when one came since the last
+    // call: the one shown from another instance if this instance was given any, else the one
+    // this instance's processor published.
+    bool TakeNewestTuning(TuningSnapshot& out);
 
     const TidewellProcessor& Processor() const { return processor; }
 
@@ -28,6 +37,10 @@ private:
     void BuildEditor();
 
     TidewellProcessor processor;
+    // What ShowDisplayValues gave, for the editor's thread alone.
+    TuningSnapshot shownTuning;
+    bool showsOtherInstance = false;
+    bool shownTuningIsNew = false;
 };
 
 } // namespace tidewell
