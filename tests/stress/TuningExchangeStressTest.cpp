@@ -15,7 +15,11 @@ namespace tidewell {
 
 namespace {
 
+// The writer publishes at least this many, and goes on until the reader has taken a share
+// of them while the writer ran (up to a bound, for a machine that starves one thread).
 constexpr int64_t kSnapshots = 200000;
+constexpr int64_t kTakenWhileWriting = 1000;
+constexpr int64_t kMostSnapshots = 100000000;
 
 // Every field of snapshot n is made from n, so that a torn one shows.
 void Fill(TuningSnapshot& s, int64_t n) {
@@ -65,10 +69,17 @@ bool IsWhole(const TuningSnapshot& s) {
 TEST(TuningExchangeStress, TheReaderSeesWholeSnapshotsInOrderAndTheNewestLast) {
     auto exchange = std::make_unique<TuningExchange>();
     std::atomic<bool> written{false};
+    std::atomic<int64_t> takenSoFar{0};
+    int64_t published = 0;
     std::thread writer([&] {
-        for (int64_t n = 1; n <= kSnapshots; ++n) {
+        for (int64_t n = 1; n <= kMostSnapshots; ++n) {
             Fill(exchange->Back(), n);
             exchange->Publish();
+            published = n;
+            if (n >= kSnapshots &&
+                takenSoFar.load(std::memory_order_relaxed) >= kTakenWhileWriting) {
+                break;
+            }
         }
         written = true;
     });
@@ -80,6 +91,7 @@ TEST(TuningExchangeStress, TheReaderSeesWholeSnapshotsInOrderAndTheNewestLast) {
         done = written.load(); // one more look after the writer finished
         while (exchange->TakeNewest(s)) {
             ++taken;
+            takenSoFar.store(taken, std::memory_order_relaxed);
             torn += IsWhole(s) ? 0 : 1;
             backwards += s.frames <= last ? 1 : 0;
             last = s.frames;
@@ -88,8 +100,8 @@ TEST(TuningExchangeStress, TheReaderSeesWholeSnapshotsInOrderAndTheNewestLast) {
     writer.join();
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(backwards, 0);
-    EXPECT_EQ(last, kSnapshots);
-    EXPECT_GT(taken, 1);
+    EXPECT_EQ(last, published);
+    EXPECT_GE(taken, kTakenWhileWriting);
     EXPECT_FALSE(exchange->TakeNewest(s));
 }
 
