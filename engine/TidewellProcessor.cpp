@@ -133,6 +133,8 @@ void TidewellProcessor::ApplyReverbTime() {
 void TidewellProcessor::Reset(double hostSampleRate) {
     PrepareStages(hostSampleRate);
     streamFrames = 0;
+    tuningEvery = std::max(1, static_cast<int>(std::lround(kTuningSeconds * sampleRate)));
+    tuningPublishedAt = -tuningEvery;
     for (ChannelTuning& record : analysisRecords) {
         record = ChannelTuning();
     }
@@ -251,8 +253,11 @@ void TidewellProcessor::ProcessBlock(const double* const* inputs, double* const*
         streamFrames += count;
     }
     levels.Advance(frames);
-    ReadTuning(tuningOut.Back());
-    tuningOut.Publish();
+    if (streamFrames - tuningPublishedAt >= tuningEvery) {
+        ReadTuning(tuningOut.Back());
+        tuningOut.Publish();
+        tuningPublishedAt = streamFrames;
+    }
 }
 
 // The tuning tap.

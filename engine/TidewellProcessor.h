@@ -26,6 +26,9 @@ namespace tidewell {
 class TidewellProcessor {
 public:
     static constexpr int kChannelCount = 2;
+    // The published tuning is at most this old when a block ends (an editor draws it at 25 Hz;
+    // publishing after every short block would cost more than it shows).
+    static constexpr double kTuningSeconds = 0.01;
 
     // Builds the stages and prepares them for the host rate, as a reset would.
     explicit TidewellProcessor(double hostSampleRate);
@@ -69,9 +72,10 @@ public:
     // analysis of each channel. For the thread that processes (or with the owner's calls
     // serialized).
     void ReadTuning(TuningSnapshot& out) const;
-    // The snapshot published after the newest block, when one came since the last call (false,
-    // out untouched, when none did). One reading thread, any but the processing one: neither
-    // side waits for the other.
+    // The snapshot published after the newest block that ended at least kTuningSeconds after
+    // the one published before it, when one came since the last call (false, out untouched,
+    // when none did). One reading thread, any but the processing one: neither side waits for
+    // the other.
     bool TakeNewestTuning(TuningSnapshot& out) { return tuningOut.TakeNewest(out); }
 
     // Whether the loops compiled for AVX2 run, the wet path's and the analysers' (they give the
@@ -207,6 +211,8 @@ private:
     // The tuning tap: the stream's frames before the running pass, each channel's newest
     // analysis, and the snapshots handed to a reader.
     int64_t streamFrames = 0;
+    int64_t tuningPublishedAt = 0;
+    int tuningEvery = 1; // frames: kTuningSeconds at the host rate
     ChannelTuning analysisRecords[kChannelCount];
     TuningExchange tuningOut;
 };

@@ -49,6 +49,7 @@ std::vector<AnalysisRow> Analyses(const std::vector<double>& x, int block) {
     std::vector<double> left(block), right(block);
     std::vector<AnalysisRow> rows;
     int64_t seen[2] = {0, 0};
+    int64_t publishedAt = -static_cast<int64_t>(kRate);
     for (size_t first = 0; first < x.size(); first += block) {
         const int n = static_cast<int>(std::min<size_t>(block, x.size() - first));
         std::copy_n(x.begin() + first, n, left.begin());
@@ -56,9 +57,17 @@ std::vector<AnalysisRow> Analyses(const std::vector<double>& x, int block) {
         const double* inputs[2] = {left.data(), right.data()};
         double* outputs[2] = {left.data(), right.data()};
         p->ProcessBlock(inputs, outputs, n, false);
-        TuningSnapshot s;
-        EXPECT_TRUE(p->TakeNewestTuning(s));
-        EXPECT_FALSE(p->TakeNewestTuning(s)) << "one snapshot per block";
+        TuningSnapshot s, published;
+        p->ReadTuning(s);
+        // The reader gets the newest block's snapshot, at most 10 ms after the one before.
+        if (p->TakeNewestTuning(published)) {
+            EXPECT_EQ(published.frames, s.frames);
+            EXPECT_TRUE(std::equal(s.channels[0].profile, s.channels[0].profile + 12,
+                                   published.channels[0].profile));
+            EXPECT_GE(published.frames - publishedAt, static_cast<int64_t>(0.01 * kRate));
+            publishedAt = published.frames;
+        }
+        EXPECT_LT(s.frames - publishedAt, static_cast<int64_t>(0.01 * kRate));
         for (int ch = 0; ch < 2; ++ch) {
             const ChannelTuning& c = s.channels[ch];
             EXPECT_LE(c.analyses - seen[ch], 1) << "one analysis per block at most";
