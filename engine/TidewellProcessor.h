@@ -26,9 +26,10 @@ namespace tidewell {
 class TidewellProcessor {
 public:
     static constexpr int kChannelCount = 2;
-    // The published tuning is at most this old when a block ends (an editor draws it at 25 Hz;
-    // publishing after every short block would cost more than it shows).
-    static constexpr double kTuningSeconds = 0.01;
+    // The published tuning is at most this old when a block ends: one frame of an editor that
+    // draws at 25 Hz. (A snapshot touches memory the blocks do not; after every block it cost
+    // 1 to 6 % of the processing.)
+    static constexpr double kTuningSeconds = 0.04;
 
     // Builds the stages and prepares them for the host rate, as a reset would.
     explicit TidewellProcessor(double hostSampleRate);

@@ -59,15 +59,15 @@ std::vector<AnalysisRow> Analyses(const std::vector<double>& x, int block) {
         p->ProcessBlock(inputs, outputs, n, false);
         TuningSnapshot s, published;
         p->ReadTuning(s);
-        // The reader gets the newest block's snapshot, at most 10 ms after the one before.
+        // The reader gets the newest block's snapshot, at most 40 ms after the one before.
         if (p->TakeNewestTuning(published)) {
             EXPECT_EQ(published.frames, s.frames);
             EXPECT_TRUE(std::equal(s.channels[0].profile, s.channels[0].profile + 12,
                                    published.channels[0].profile));
-            EXPECT_GE(published.frames - publishedAt, static_cast<int64_t>(0.01 * kRate));
+            EXPECT_GE(published.frames - publishedAt, static_cast<int64_t>(0.04 * kRate));
             publishedAt = published.frames;
         }
-        EXPECT_LT(s.frames - publishedAt, static_cast<int64_t>(0.01 * kRate));
+        EXPECT_LT(s.frames - publishedAt, static_cast<int64_t>(0.04 * kRate));
         for (int ch = 0; ch < 2; ++ch) {
             const ChannelTuning& c = s.channels[ch];
             EXPECT_LE(c.analyses - seen[ch], 1) << "one analysis per block at most";
