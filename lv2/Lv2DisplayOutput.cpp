@@ -42,8 +42,15 @@ void Lv2DisplayOutput::Write(IPlugBase& plug, uint32_t frames) {
         WriteEmpty();
         return;
     }
+    // The values are looked at once per interval, sent or not: a steady tuning costs one read.
     const int count = plug.ReadDisplayValues(mValues.data(), static_cast<int>(mValues.size()));
-    if (count <= 0 || !Changed(count) || !WriteEvent(count, frames)) {
+    if (count <= 0 || !Changed(count)) {
+        mFramesSinceSent = 0;
+        WriteEmpty();
+        return;
+    }
+    // What does not fit goes out at the next run that has the room.
+    if (!WriteEvent(count, frames)) {
         WriteEmpty();
         return;
     }

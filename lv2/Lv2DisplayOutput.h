@@ -12,11 +12,11 @@
 
 namespace tidewell {
 
-// The display port of one plug-in: after each run, the effect's display values as one
-// atom:Object event when they changed, at most once per kInterval seconds of audio (the editor's
-// timer tick; a change within it goes out when it ends, so the last one is never lost). A run
-// that sends nothing, a host buffer too small for the event, or a host that maps no URIs leaves
-// an empty sequence (the null atom without URIDs). A change of the time value alone is no change.
+// The display port of one plug-in: once per kInterval seconds of audio (the editor's timer tick)
+// the effect's display values are read and, when they changed, written as one atom:Object event,
+// so a change is never lost and reaches the UI at most an interval late. A run that sends
+// nothing, a host buffer too small for the event, or a host that maps no URIs leaves an empty
+// sequence (the null atom without URIDs). A change of the time value alone is no change.
 class Lv2DisplayOutput {
 public:
     static constexpr double kInterval = 0.04;
@@ -48,7 +48,7 @@ private:
     LV2_URID mValuesKey = 0;
     int mTimeValue;
     int64_t mIntervalFrames;
-    // Frames run since the last event; at least an interval when the next change may go out.
+    // Frames run since the values were last read; an interval when they are read next.
     int64_t mFramesSinceSent;
     bool mSentAny = false;
     int mSentCount = 0;
