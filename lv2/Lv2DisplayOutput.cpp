@@ -17,7 +17,7 @@ Lv2DisplayOutput::Lv2DisplayOutput(const Lv2DisplayValues& display, LV2_URID_Map
                                    double sampleRate)
     : mTimeValue(display.timeValue),
       mIntervalFrames(std::max<int64_t>(1, std::llround(kInterval * sampleRate))),
-      mFramesSinceSent(mIntervalFrames), mValues(static_cast<size_t>(std::max(0, display.count))),
+      mFramesSinceRead(mIntervalFrames), mValues(static_cast<size_t>(std::max(0, display.count))),
       mSent(mValues.size()) {
     if (map != nullptr && map->map != nullptr && display.objectType != nullptr &&
         display.valuesKey != nullptr) {
@@ -29,7 +29,7 @@ Lv2DisplayOutput::Lv2DisplayOutput(const Lv2DisplayValues& display, LV2_URID_Map
 }
 
 void Lv2DisplayOutput::Restart() {
-    mFramesSinceSent = mIntervalFrames;
+    mFramesSinceRead = mIntervalFrames;
     mSentAny = false;
 }
 
@@ -37,15 +37,15 @@ void Lv2DisplayOutput::Write(IPlugBase& plug, uint32_t frames) {
     if (mPort == nullptr) {
         return;
     }
-    mFramesSinceSent = std::min(mFramesSinceSent + frames, mIntervalFrames);
-    if (!mMapped || mFramesSinceSent < mIntervalFrames) {
+    mFramesSinceRead = std::min(mFramesSinceRead + frames, mIntervalFrames);
+    if (!mMapped || mFramesSinceRead < mIntervalFrames) {
         WriteEmpty();
         return;
     }
     // The values are looked at once per interval, sent or not: a steady tuning costs one read.
     const int count = plug.ReadDisplayValues(mValues.data(), static_cast<int>(mValues.size()));
     if (count <= 0 || !Changed(count)) {
-        mFramesSinceSent = 0;
+        mFramesSinceRead = 0;
         WriteEmpty();
         return;
     }
@@ -57,7 +57,7 @@ void Lv2DisplayOutput::Write(IPlugBase& plug, uint32_t frames) {
     std::copy(mValues.begin(), mValues.begin() + count, mSent.begin());
     mSentCount = count;
     mSentAny = true;
-    mFramesSinceSent = 0;
+    mFramesSinceRead = 0;
 }
 
 bool Lv2DisplayOutput::Changed(int count) const {

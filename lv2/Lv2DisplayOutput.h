@@ -49,7 +49,7 @@ private:
     int mTimeValue;
     int64_t mIntervalFrames;
     // Frames run since the values were last read; an interval when they are read next.
-    int64_t mFramesSinceSent;
+    int64_t mFramesSinceRead;
     bool mSentAny = false;
     int mSentCount = 0;
     std::vector<double> mValues;
