@@ -27,9 +27,9 @@ Lv2Plugin* Lv2Plugin::Create(const Lv2PluginClass& plugin, const Lv2Layout& layo
     if (!plug) {
         return nullptr;
     }
-    const auto* map = static_cast<const LV2_URID_Map*>(FindLv2Feature(features, LV2_URID__map));
+    auto* map = static_cast<LV2_URID_Map*>(FindLv2Feature(features, LV2_URID__map));
     Lv2Plugin* instance =
-        new (std::nothrow) Lv2Plugin(std::move(plug), layout.inputs, plugin.stateUri, map);
+        new (std::nothrow) Lv2Plugin(std::move(plug), plugin, layout.inputs, sampleRate, map);
     if (instance == nullptr) {
         return nullptr;
     }
@@ -55,13 +55,14 @@ Lv2Plugin* Lv2Plugin::Create(const Lv2PluginClass& plugin, const Lv2Layout& layo
     return instance;
 }
 
-Lv2Plugin::Lv2Plugin(std::unique_ptr<IPlugBase> plug, int inputs, const char* stateUri,
-                     const LV2_URID_Map* map)
+Lv2Plugin::Lv2Plugin(std::unique_ptr<IPlugBase> plug, const Lv2PluginClass& plugin, int inputs,
+                     double sampleRate, LV2_URID_Map* map)
     : mPlug(std::move(plug)), mPorts(inputs, mPlug->NParams()),
       mParamPorts(static_cast<size_t>(mPlug->NParams()), nullptr),
-      mAppliedParams(static_cast<size_t>(mPlug->NParams()), 0.0f) {
+      mAppliedParams(static_cast<size_t>(mPlug->NParams()), 0.0f),
+      mDisplay(plugin.display, map, sampleRate) {
     if (map != nullptr) {
-        mStateKey = map->map(map->handle, stateUri);
+        mStateKey = map->map(map->handle, plugin.stateUri);
         mChunkType = map->map(map->handle, LV2_ATOM__Chunk);
     }
 }
@@ -84,11 +85,14 @@ void Lv2Plugin::ConnectPort(uint32_t port, void* data) {
         mEnabledPort = static_cast<const float*>(data);
     } else if (port == mPorts.Latency()) {
         mLatencyPort = static_cast<float*>(data);
+    } else if (port == mPorts.Display()) {
+        mDisplay.Connect(data);
     }
 }
 
 void Lv2Plugin::Activate() {
     mPlug->OnActiveChanged(true);
+    mDisplay.Restart();
 }
 
 void Lv2Plugin::Deactivate() {
@@ -103,6 +107,7 @@ void Lv2Plugin::Run(uint32_t frames) {
     if (mLatencyPort != nullptr) {
         *mLatencyPort = static_cast<float>(mPlug->GetLatency());
     }
+    mDisplay.Write(*mPlug, frames);
 }
 
 // A port that changed since the last run is a host parameter change: its plain value in the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lv2/Lv2DisplayOutput.h"
 #include "lv2/Lv2PluginClass.h"
 #include "lv2/Lv2Ports.h"
 #include "plugin/IPlugBase.h"
@@ -17,7 +18,8 @@ namespace tidewell {
 // run through the core's 32-bit routing in blocks of at most kMaxBlock frames, and the state as
 // the same bytes a VST3 host saves (every parameter's plain value as a little-endian double,
 // then a little-endian int32 bypass flag). The effect is driven only through the core's
-// host-neutral operations; no VST3 host call reaches it.
+// host-neutral operations; no VST3 host call reaches it. After each run the display port carries
+// the effect's display values to the UI when they changed (Lv2DisplayOutput).
 class Lv2Plugin {
 public:
     // Frames per block inside a run: the core's scratch buffers are sized for it once.
@@ -25,7 +27,8 @@ public:
 
     // Instantiation thread. The plug-in of one of the class's layouts. Null when the rate is not
     // one the effect runs at (not finite, or not positive) or the effect could not be made. The
-    // URID map, when the host offers one, names the state's key and type.
+    // URID map, when the host offers one, names the state's key and type and the display port's
+    // atoms.
     static Lv2Plugin* Create(const Lv2PluginClass& plugin, const Lv2Layout& layout,
                              double sampleRate, const LV2_Feature* const* features);
 
@@ -34,11 +37,13 @@ public:
 
     // Audio thread class; no lock. A port outside the plug-in's is ignored.
     void ConnectPort(uint32_t port, void* data);
-    // Instantiation thread class; takes the plug-in lock.
+    // Instantiation thread class; takes the plug-in lock. The first run after it sends the
+    // display values.
     void Activate();
     void Deactivate();
     // Audio thread; holds the plug-in lock for the whole call. Changed control ports reach the
-    // effect as a host's parameter changes do, then the audio runs.
+    // effect as a host's parameter changes do, then the audio runs, then the display port is
+    // written.
     void Run(uint32_t frames);
 
     // Any thread but an instantiation call's; takes the plug-in lock.
@@ -50,8 +55,8 @@ public:
     IPlugBase& Core() { return *mPlug; }
 
 private:
-    Lv2Plugin(std::unique_ptr<IPlugBase> plug, int inputs, const char* stateUri,
-              const LV2_URID_Map* map);
+    Lv2Plugin(std::unique_ptr<IPlugBase> plug, const Lv2PluginClass& plugin, int inputs,
+              double sampleRate, LV2_URID_Map* map);
 
     // Audio thread, lock held.
     void ApplyControlPorts();
@@ -72,6 +77,7 @@ private:
     const float* mEnabledPort = nullptr;
     float mAppliedEnabled = 1.0f;
     float* mLatencyPort = nullptr;
+    Lv2DisplayOutput mDisplay;
 };
 
 } // namespace tidewell

@@ -18,6 +18,20 @@ struct Lv2Layout {
 
 constexpr int kLv2LayoutCount = 2;
 
+// What the effect's editor shows beyond its parameters (IPlugBase::ReadDisplayValues), carried
+// from each plug-in to its UI on an atom output port: a sequence of objects of one type, each
+// with one property whose value is an atom:Vector of atom:Double.
+struct Lv2DisplayValues {
+    const char* portSymbol;
+    const char* portName;
+    const char* objectType;
+    const char* valuesKey;
+    int count; // the most values the effect gives
+    // The index of a value that only counts the stream's time, -1 for none: it is sent along, but
+    // a change of it alone sends nothing.
+    int timeValue;
+};
+
 // The plug-in as the product describes it to LV2 hosts; the adapter and the bundle's data are
 // made from it.
 struct Lv2PluginClass {
@@ -26,6 +40,7 @@ struct Lv2PluginClass {
     const char* stateUri;               // the key the saved state is stored under
     const char* binary;                 // the shared object's file name inside the bundle
     CreateLv2EffectFunction create;
+    Lv2DisplayValues display;
 };
 
 // The class of the product this module is built for, defined beside its effect. Any thread; no

@@ -52,8 +52,8 @@ Lv2Ui* Lv2Ui::Create(const Lv2PluginClass& plugin, const char* pluginUri,
     if (!plug || plug->GetEditor() == nullptr) {
         return nullptr;
     }
-    std::unique_ptr<Lv2Ui> ui(
-        new (std::nothrow) Lv2Ui(std::move(plug), layout->inputs, write, controller, features));
+    std::unique_ptr<Lv2Ui> ui(new (std::nothrow) Lv2Ui(std::move(plug), plugin, layout->inputs,
+                                                       write, controller, features));
     if (!ui) {
         return nullptr;
     }
@@ -76,12 +76,15 @@ Lv2Ui* Lv2Ui::Create(const Lv2PluginClass& plugin, const char* pluginUri,
     return ui.release();
 }
 
-Lv2Ui::Lv2Ui(std::unique_ptr<IPlugBase> plug, int inputs, LV2UI_Write_Function write,
-             LV2UI_Controller controller, const LV2_Feature* const* features)
+Lv2Ui::Lv2Ui(std::unique_ptr<IPlugBase> plug, const Lv2PluginClass& plugin, int inputs,
+             LV2UI_Write_Function write, LV2UI_Controller controller,
+             const LV2_Feature* const* features)
     : mPlug(std::move(plug)), mEditor(mPlug->GetEditor()), mPorts(inputs, mPlug->NParams()),
       mWrite(write), mController(controller),
       mResize(static_cast<const LV2UI_Resize*>(FindLv2Feature(features, LV2_UI__resize))),
-      mTouch(static_cast<const LV2UI_Touch*>(FindLv2Feature(features, LV2_UI__touch))) {
+      mTouch(static_cast<const LV2UI_Touch*>(FindLv2Feature(features, LV2_UI__touch))),
+      mDisplayEvents(plugin.display,
+                     static_cast<const LV2_URID_Map*>(FindLv2Feature(features, LV2_URID__map))) {
     for (int i = 0; i < mPlug->NParams(); ++i) {
         mKnown.push_back(mPlug->GetParam(i)->Value());
     }
@@ -100,6 +103,12 @@ Lv2Ui::~Lv2Ui() {
 }
 
 void Lv2Ui::PortEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
+    if (port == mPorts.Display()) {
+        if (format != 0 && format == mDisplayEvents.EventFormat()) {
+            ShowDisplayEvent(size, buffer);
+        }
+        return;
+    }
     const int param = mPorts.ParamAt(port);
     if (param < 0 || format != 0 || size != sizeof(float) || buffer == nullptr) {
         return;
@@ -108,6 +117,14 @@ void Lv2Ui::PortEvent(uint32_t port, uint32_t size, uint32_t format, const void*
     record->SetValue(*static_cast<const float*>(buffer));
     mKnown[static_cast<size_t>(param)] = record->Value();
     mEditor->SetParamFromPlugin(param, record->Value(), false);
+}
+
+void Lv2Ui::ShowDisplayEvent(uint32_t size, const void* atom) {
+    int count = 0;
+    const double* values = mDisplayEvents.Read(atom, size, count);
+    if (values != nullptr) {
+        mPlug->ShowDisplayValues(values, count);
+    }
 }
 
 void Lv2Ui::Idle() {

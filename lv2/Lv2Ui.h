@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lv2/Lv2DisplayEventReader.h"
 #include "lv2/Lv2IdleLoop.h"
 #include "lv2/Lv2PluginClass.h"
 #include "lv2/Lv2Ports.h"
@@ -22,7 +23,8 @@ namespace tidewell {
 // display's own, or the toolkit's GDK_SCALE where the display says 96 dpi) goes to the host as a
 // resize request. The start and end of each edit go to the host through ui:touch when it offers
 // it, around the edit's port writes; a host may set ui:scaleFactor through the options
-// interface while the UI is open.
+// interface while the UI is open. The display port's events (atom:eventTransfer, with the host's
+// URID map) hand the processing instance's display values to the editor's instance.
 // Threads: the host's UI thread only.
 class Lv2Ui final : public IEditorGestureListener {
 public:
@@ -38,7 +40,8 @@ public:
     Lv2Ui(const Lv2Ui&) = delete;
     Lv2Ui& operator=(const Lv2Ui&) = delete;
 
-    // UI thread; no lock. A control port's value from the host (float protocol); other ports
+    // UI thread; no lock. A control port's value from the host (float protocol), or an event of
+    // the display port (its values shown when they are the effect's, else ignored); other ports
     // are ignored.
     void PortEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer);
     // UI thread; no lock (the editor's own changes take the editor instance's lock). The host's
@@ -55,9 +58,11 @@ public:
     void OnEditorGestureEnded(int paramIndex) override;
 
 private:
-    Lv2Ui(std::unique_ptr<IPlugBase> plug, int inputs, LV2UI_Write_Function write,
-          LV2UI_Controller controller, const LV2_Feature* const* features);
+    Lv2Ui(std::unique_ptr<IPlugBase> plug, const Lv2PluginClass& plugin, int inputs,
+          LV2UI_Write_Function write, LV2UI_Controller controller,
+          const LV2_Feature* const* features);
 
+    void ShowDisplayEvent(uint32_t size, const void* atom);
     void SendEditedValues();
     void FollowEditorSize();
     void Touch(int paramIndex, bool grabbed);
@@ -74,6 +79,7 @@ private:
     LV2_URID mFloatType = 0;
     // The factor the host last gave, 0 for none.
     float mHostScale = 0.0f;
+    Lv2DisplayEventReader mDisplayEvents;
     Lv2IdleLoop mLoop;
     // Each parameter's value as the host last knew it.
     std::vector<double> mKnown;

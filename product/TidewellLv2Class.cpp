@@ -2,6 +2,7 @@
 
 #include "lv2/Lv2PluginClass.h"
 #include "product/Tidewell.h"
+#include "product/TuningValues.h"
 
 namespace tidewell {
 
@@ -26,6 +27,9 @@ const Lv2PluginClass& ProductLv2Class() {
         TIDEWELL_LV2_URI "#state",
         "Tidewell.so",
         CreateTidewell,
+        // The tuning display's snapshot.
+        {"tuning", "Tuning", TIDEWELL_LV2_URI "#Tuning", TIDEWELL_LV2_URI "#tuningValues",
+         kTuningValueCount, kTuningFramesValue},
     };
     return tidewell;
 }

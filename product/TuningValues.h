@@ -9,6 +9,8 @@ namespace tidewell {
 // the layout, so that values of another layout are refused, not misread.
 constexpr int kTuningValueCount =
     5 + TuningSnapshot::kChannels * (12 + 2 + 4 * 6 * ChannelTuning::kLinesPerBank);
+// The index of the snapshot's frames among them: the stream's time alone.
+constexpr int kTuningFramesValue = 4;
 
 // Writes the snapshot's values; returns kTuningValueCount, or 0 (nothing written) when
 // capacity is smaller.

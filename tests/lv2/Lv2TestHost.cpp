@@ -1,6 +1,7 @@
 #include "tests/lv2/Lv2TestHost.h"
 
 #include <lv2/atom/atom.h>
+#include <lv2/resize-port/resize-port.h>
 #include <lv2/state/state.h>
 
 #include <cmath>
@@ -52,7 +53,8 @@ int Lv2TestWorld::PortNamed(const char* name) const {
     return -1;
 }
 
-Lv2TestInstance::Lv2TestInstance(Lv2TestWorld& world, double sampleRate, int maxFrames)
+Lv2TestInstance::Lv2TestInstance(Lv2TestWorld& world, double sampleRate, int maxFrames,
+                                 bool mapUris)
     : world(world) {
     const LilvPlugin* plugin = world.Plugin();
     const uint32_t ports = lilv_plugin_get_num_ports(plugin);
@@ -60,23 +62,63 @@ Lv2TestInstance::Lv2TestInstance(Lv2TestWorld& world, double sampleRate, int max
     lilv_plugin_get_port_ranges_float(plugin, nullptr, nullptr, defaults.data());
     controls.resize(ports);
     audio.resize(ports);
+    atoms.resize(ports);
+    atomCapacity.assign(ports, 0);
     floatType = world.Urid(LV2_ATOM__Float);
-    instance = lilv_plugin_instantiate(plugin, sampleRate, world.Features());
+    chunkType = world.Urid(LV2_ATOM__Chunk);
+    const LV2_Feature* const none[] = {nullptr};
+    instance = lilv_plugin_instantiate(plugin, sampleRate, mapUris ? world.Features() : none);
     if (instance == nullptr) {
         return;
     }
     LilvNode* audioClass = lilv_new_uri(world.World(), LV2_CORE__AudioPort);
+    LilvNode* atomClass = lilv_new_uri(world.World(), LV2_ATOM__AtomPort);
+    LilvNode* minimumSize = lilv_new_uri(world.World(), LV2_RESIZE_PORT__minimumSize);
     for (uint32_t i = 0; i < ports; ++i) {
-        if (lilv_port_is_a(plugin, lilv_plugin_get_port_by_index(plugin, i), audioClass)) {
+        const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
+        if (lilv_port_is_a(plugin, port, audioClass)) {
             audio[i].assign(static_cast<size_t>(maxFrames), 0.0f);
             lilv_instance_connect_port(instance, i, audio[i].data());
+        } else if (lilv_port_is_a(plugin, port, atomClass)) {
+            LilvNodes* sizes = lilv_port_get_value(plugin, port, minimumSize);
+            const uint32_t bytes =
+                sizes != nullptr
+                    ? static_cast<uint32_t>(lilv_node_as_int(lilv_nodes_get_first(sizes)))
+                    : 8192u;
+            lilv_nodes_free(sizes);
+            SetAtomCapacity(static_cast<int>(i), bytes);
         } else {
             controls[i] = std::isnan(defaults[i]) ? 0.0f : defaults[i];
             lilv_instance_connect_port(instance, i, &controls[i]);
         }
     }
+    lilv_node_free(minimumSize);
+    lilv_node_free(atomClass);
     lilv_node_free(audioClass);
     lilv_instance_activate(instance);
+}
+
+void Lv2TestInstance::SetAtomCapacity(int port, uint32_t bytes) {
+    const size_t p = static_cast<size_t>(port);
+    atomCapacity[p] = bytes;
+    // Room for the sequence header even when a test offers less, so that a plug-in writing past
+    // the capacity is seen, not a crash.
+    atoms[p].assign((bytes + sizeof(LV2_Atom_Sequence)) / sizeof(uint64_t) + 1, 0);
+    lilv_instance_connect_port(instance, static_cast<uint32_t>(port), atoms[p].data());
+}
+
+void Lv2TestInstance::Run(int frames) {
+    for (size_t p = 0; p < atoms.size(); ++p) {
+        if (!atoms[p].empty()) {
+            auto* atom = reinterpret_cast<LV2_Atom*>(atoms[p].data());
+            *atom = {atomCapacity[p], chunkType};
+        }
+    }
+    lilv_instance_run(instance, static_cast<uint32_t>(frames));
+}
+
+const LV2_Atom_Sequence& Lv2TestInstance::AtomOutput(int port) const {
+    return *reinterpret_cast<const LV2_Atom_Sequence*>(atoms[static_cast<size_t>(port)].data());
 }
 
 Lv2TestInstance::~Lv2TestInstance() {

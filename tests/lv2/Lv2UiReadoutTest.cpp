@@ -37,6 +37,7 @@ const Lv2PluginClass kClass = {
     "urn:tidewell-test:state",
     "none.so",
     CreateRemembered,
+    {"display", "Display", "urn:tidewell-test:display", "urn:tidewell-test:values", 0, -1},
 };
 
 void IgnoreWrite(LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {}

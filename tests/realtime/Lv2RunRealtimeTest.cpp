@@ -1,7 +1,7 @@
 // The LV2 instance's run allocates, frees and locks nothing beyond the plug-in's own lock,
 // whatever its ports carry: every parameter changed, values between steps, out of range and
 // not numbers, bypass toggled, runs of no frames and runs longer than its internal block, and
-// the same buffer as input and output.
+// the same buffer as input and output; the display port's events included.
 
 #include "tests/realtime/LockCounter.h"
 
@@ -9,6 +9,7 @@
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
+#include <lv2/atom/util.h>
 
 #include <cmath>
 #include <memory>
@@ -20,6 +21,18 @@ namespace tidewell {
 namespace {
 
 constexpr int kFrames = Lv2Plugin::kMaxBlock * 2 + 37;
+constexpr uint32_t kDisplayCapacity = 8192;
+
+LV2_URID MapUri(LV2_URID_Map_Handle handle, const char* uri) {
+    auto* uris = static_cast<std::vector<std::string>*>(handle);
+    for (size_t i = 0; i < uris->size(); ++i) {
+        if ((*uris)[i] == uri) {
+            return static_cast<LV2_URID>(i + 1);
+        }
+    }
+    uris->emplace_back(uri);
+    return static_cast<LV2_URID>(uris->size());
+}
 
 // What the ports hold for one run, set beforehand.
 struct PortRun {
@@ -36,7 +49,11 @@ class Lv2RunRealtime : public ::testing::TestWithParam<int> {};
 TEST_P(Lv2RunRealtime, RunsAllocateAndLockNothingButThePluginLock) {
     const Lv2PluginClass& tidewell = ProductLv2Class();
     const Lv2Layout& layout = tidewell.layouts[GetParam()];
-    std::unique_ptr<Lv2Plugin> plugin(Lv2Plugin::Create(tidewell, layout, 96000.0, nullptr));
+    std::vector<std::string> uris;
+    LV2_URID_Map map = {&uris, MapUri};
+    const LV2_Feature mapFeature = {LV2_URID__map, &map};
+    const LV2_Feature* features[] = {&mapFeature, nullptr};
+    std::unique_ptr<Lv2Plugin> plugin(Lv2Plugin::Create(tidewell, layout, 96000.0, features));
     ASSERT_NE(plugin, nullptr);
     IPlugBase& core = plugin->Core();
     const void* pluginMutex = LockCounter::FirstMutexLockedBy([&] {
@@ -61,6 +78,11 @@ TEST_P(Lv2RunRealtime, RunsAllocateAndLockNothingButThePluginLock) {
     }
     plugin->ConnectPort(ports.Enabled(), &enabled);
     plugin->ConnectPort(ports.Latency(), &latency);
+    std::vector<uint64_t> display(kDisplayCapacity / sizeof(uint64_t));
+    auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(display.data());
+    plugin->ConnectPort(ports.Display(), sequence);
+    const LV2_URID chunk = MapUri(&uris, LV2_ATOM__Chunk);
+    int events = 0;
 
     const std::vector<float> defaults = params;
     const float nan = std::nanf("");
@@ -89,6 +111,7 @@ TEST_P(Lv2RunRealtime, RunsAllocateAndLockNothingButThePluginLock) {
             }
             params = run.params;
             enabled = run.enabled;
+            sequence->atom = {kDisplayCapacity, chunk};
             AllocationCounter allocations;
             LockCounter locks(pluginMutex);
             plugin->Run(static_cast<uint32_t>(run.frames));
@@ -101,6 +124,9 @@ TEST_P(Lv2RunRealtime, RunsAllocateAndLockNothingButThePluginLock) {
             ASSERT_EQ(foreign, 0u) << run.what;
             ASSERT_GE(own, 1u) << run.what;
             ASSERT_EQ(latency, 0.0f) << run.what;
+            LV2_ATOM_SEQUENCE_FOREACH(sequence, event) {
+                ++events;
+            }
             for (int c = 0; c < 2; ++c) {
                 for (int j = 0; j < run.frames; ++j) {
                     ASSERT_TRUE(std::isfinite(out[c][j])) << run.what << ", frame " << j;
@@ -108,6 +134,7 @@ TEST_P(Lv2RunRealtime, RunsAllocateAndLockNothingButThePluginLock) {
             }
         }
     }
+    EXPECT_GT(events, 0) << "no display event was written in a counted run";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, Lv2RunRealtime, ::testing::Values(0, 1),

@@ -13,12 +13,14 @@ namespace tidewell {
 
 namespace {
 
-constexpr char kPrefixes[] = "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+constexpr char kPrefixes[] = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
+                             "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
                              "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
                              "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
                              "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
                              "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                              "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                             "@prefix rsz: <http://lv2plug.in/ns/ext/resize-port#> .\n"
                              "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
                              "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
                              "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
@@ -106,6 +108,29 @@ bool ParamPort(std::string& out, uint32_t index, const IParamRecord& record,
     return true;
 }
 
+// The effect's display values for its UI, as atom:Object events; a host that cannot connect an
+// atom port may leave it unconnected.
+void DisplayPort(std::string& out, uint32_t index, const Lv2DisplayValues& display) {
+    out += "    [\n        a lv2:OutputPort , atom:AtomPort ;\n        lv2:index " +
+           std::to_string(index) + " ;\n        lv2:symbol " + Quoted(display.portSymbol) +
+           " ;\n        lv2:name " + Quoted(display.portName) +
+           " ;\n        atom:bufferType atom:Sequence ;\n        atom:supports atom:Object ;\n"
+           "        rsz:minimumSize " +
+           std::to_string(Lv2Ports::DisplayBytes(display.count)) +
+           " ;\n        lv2:portProperty lv2:connectionOptional ;\n    ] .\n\n";
+}
+
+// Each layout's display port, whose events the editor shows.
+std::string DisplayNotifications(const Lv2PluginClass& plugin) {
+    std::string list;
+    for (const Lv2Layout& layout : plugin.layouts) {
+        list += std::string(list.empty() ? "" : " ,") + " [\n        ui:plugin <" + layout.uri +
+                "> ;\n        lv2:symbol " + Quoted(plugin.display.portSymbol) +
+                " ;\n        ui:protocol atom:eventTransfer\n    ]";
+    }
+    return list;
+}
+
 // The plug-in core's packed version as hosts and packages show it: "major.minor.micro". LV2 has
 // no major number; its minor and micro versions are the product's.
 std::string VersionText(int version) {
@@ -146,7 +171,8 @@ bool LayoutTurtle(const IPlugBase& plug, const Lv2PluginClass& plugin, const Lv2
     }
     AudioPort(out, ports.AudioOut(0), false, "out_l", "Output Left");
     AudioPort(out, ports.AudioOut(1), false, "out_r", "Output Right");
-    std::set<std::string> symbols = {"in", "in_l", "in_r", "out_l", "out_r", "enabled", "latency"};
+    std::set<std::string> symbols = {"in",    "in_l",    "in_r",    "out_l",
+                                     "out_r", "enabled", "latency", plugin.display.portSymbol};
     for (int i = 0; i < plug.NParams(); ++i) {
         const IParamRecord& record = *plug.GetParam(i);
         const std::string symbol = Symbol(record.Name());
@@ -169,7 +195,8 @@ bool LayoutTurtle(const IPlugBase& plug, const Lv2PluginClass& plugin, const Lv2
            " ;\n        lv2:symbol \"latency\" ;\n        lv2:name \"Latency\" ;\n"
            "        lv2:designation lv2:latency ;\n"
            "        lv2:portProperty lv2:integer ;\n"
-           "        units:unit units:frame ;\n    ] .\n\n";
+           "        units:unit units:frame ;\n    ] ,\n";
+    DisplayPort(out, ports.Display(), plugin.display);
     return true;
 }
 
@@ -187,7 +214,8 @@ bool WritePluginTurtle(const IPlugBase& plug, const Lv2PluginClass& plugin, std:
            "    lv2:requiredFeature ui:parent , ui:idleInterface ;\n" +
            "    lv2:optionalFeature ui:resize , ui:noUserResize , ui:touch , urid:map , "
            "opts:options ;\n" +
-           "    opts:supportedOption ui:scaleFactor ;\n" +
+           "    opts:supportedOption ui:scaleFactor ;\n" + "    ui:portNotification" +
+           DisplayNotifications(plugin) + " ;\n" +
            "    lv2:extensionData ui:idleInterface , opts:interface .\n";
     return true;
 }
