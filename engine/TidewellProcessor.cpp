@@ -645,8 +645,8 @@ template <bool wide, typename Use>
 void TidewellProcessor::RunToneLoop(RunStages& stages, int count, WetSampleFrames frames,
                                     Use&& use) {
     // Working copies in locals, so that the recursions' states stay in registers. The tone
-    // filter's recursion is the chain that sets the pace; the other stages' steps of a sample
-    // are independent of it and fill the time it leaves.
+    // filter's recursion leaves one product and one sum from output to output, so the loop runs
+    // at the pace of its operations: the stages' steps of a sample overlap freely.
     LaneBiquad highPass = stages.highPass;
     Lanes newest = stages.toneOutput;
     const int done = stages.toneSamples; // of the pass, before this stretch
@@ -663,7 +663,7 @@ void TidewellProcessor::RunToneLoop(RunStages& stages, int count, WetSampleFrame
     // Two samples at a time (the wide copy sums their feed-forward terms at once), then one;
     // use(t, wet) takes each result.
     auto loop = [&](auto&& source, auto&& scale) {
-        ToneFilterLanes::InputPairs pairs;
+        ToneFilterLanes::HistoryPairs pairs;
         if (wide) {
             toneLanes.PairsBefore(done, pairs);
         }

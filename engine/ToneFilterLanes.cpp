@@ -20,6 +20,7 @@ Lanes ToneFilterLanes::Begin(const ToneFilter& first, const ToneFilter& second) 
         }
         for (int i = 0; i < N; ++i) {
             a[i] = Lanes{a0[i], a1[i]};
+            wideA[i] = Quad{a0[i], a1[i], a0[i], a1[i]};
         }
         gain = gains;
         loadedSets[0] = first.coefficientSet;

@@ -1,5 +1,7 @@
 #include "engine/ToneFilter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <ostream>
 
@@ -77,6 +79,58 @@ TEST(ToneFilter, SwitchingTheCoefficientSetKeepsTheHistories) {
     EXPECT_EQ(fresh.Process(0.0), 0.0);
     switched.SetBaseRate(96000.0); // any rate but 44100 selects the 48000 Hz set
     EXPECT_EQ(switched.Filter().CoefficientSet(), 0);
+}
+
+TEST(ToneFilter, NewestOutputLastStaysWithinRoundingOfTheDirectSum) {
+    // The recursion adds the newest output's term last; summed in index order after the
+    // feed-forward sum (the direct form), the outputs may differ only in the last bits. Chords of
+    // decaying sawtooth partials with noise bursts, ten seconds of each coefficient set.
+    for (const double rate : {48000.0, 44100.0}) {
+        SCOPED_TRACE(testing::Message() << rate << " Hz");
+        SingleToneFilter filter(rate);
+        const int set = filter.Filter().CoefficientSet();
+        const double* b = ToneFilter::FeedForwardCoefficients(set);
+        const double* a = ToneFilter::FeedBackCoefficients(set);
+        double x[ToneFilter::kOrder + 1] = {};
+        double y[ToneFilter::kOrder] = {};
+        unsigned noise = 1;
+        double largest = 0.0, peak = 0.0;
+        for (int n = 0; n < static_cast<int>(10 * rate); ++n) {
+            const int chord = n / static_cast<int>(rate / 2);
+            double input = 0.0;
+            for (int partial = 1; partial <= 3; ++partial) {
+                const int period = 40 + 17 * ((chord + partial) % 5) * partial;
+                input += (static_cast<double>(n % period) / period - 0.5) / partial;
+            }
+            input *= std::exp(-4.0 * (n % static_cast<int>(rate / 2)) / rate);
+            noise = noise * 1664525u + 1013904223u;
+            if (chord % 3 == 2) {
+                input += (static_cast<double>(noise >> 8) / (1u << 24) - 0.5) * 0.5;
+            }
+            for (int i = ToneFilter::kOrder; i >= 1; --i) {
+                x[i] = x[i - 1];
+            }
+            x[0] = input;
+            double feedForward = 0.0;
+            for (int i = 0; i <= ToneFilter::kOrder; ++i) {
+                feedForward += b[i] * x[i];
+            }
+            double feedBack = 0.0;
+            for (int i = 0; i < ToneFilter::kOrder; ++i) {
+                feedBack += a[i] * y[i];
+            }
+            for (int i = ToneFilter::kOrder - 1; i >= 1; --i) {
+                y[i] = y[i - 1];
+            }
+            y[0] = feedBack + feedForward;
+            const double direct = 0.3 * y[0];
+            const double actual = filter.Process(input);
+            largest = std::max(largest, std::fabs(actual - direct));
+            peak = std::max(peak, std::fabs(direct));
+        }
+        EXPECT_GT(peak, 0.1);
+        EXPECT_LE(largest, 1e-14 * peak);
+    }
 }
 
 } // namespace

@@ -604,7 +604,7 @@ TEST_F(Processing, RendersTheSameBitsOnEveryPlatform) {
     const struct {
         double sampleRate;
         std::uint64_t fingerprint;
-    } cases[] = {{48000.0, 0xb5fab0cffb829a9dull}, {96000.0, 0xcc462ddb62e18928ull}};
+    } cases[] = {{48000.0, 0xccaead827e313b9full}, {96000.0, 0xae7e3736fece61e6ull}};
     for (const auto& c : cases) {
         Renew();
         Start(2, kSample64, kBlock, c.sampleRate);

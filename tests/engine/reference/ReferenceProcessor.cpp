@@ -263,14 +263,15 @@ double ReferenceProcessor::Tone::Process(double v) {
     for (int i = 10; i >= 1; --i) {
         inputHistory[i] = inputHistory[i - 1];
     }
-    double feedBack = 0.0;
-    for (int i = 1; i <= 10; ++i) {
-        feedBack += kToneA[set][i - 1] * outputHistory[i - 1];
+    // The older outputs first, the newest one's term last.
+    double older = kToneA[set][1] * outputHistory[1];
+    for (int i = 3; i <= 10; ++i) {
+        older += kToneA[set][i - 1] * outputHistory[i - 1];
     }
+    const double y = (older + feedForward) + kToneA[set][0] * outputHistory[0];
     for (int i = 9; i >= 1; --i) {
         outputHistory[i] = outputHistory[i - 1];
     }
-    const double y = feedBack + feedForward;
     outputHistory[0] = y;
     return y * 0.3;
 }
