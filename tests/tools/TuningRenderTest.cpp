@@ -252,15 +252,23 @@ TEST_F(TuningRender, RowsFollowTheChordsAtTheAnalysisPeriodAndTheLinesFollowTheR
     }
 }
 
-TEST_F(TuningRender, UnwritableTuningFileFailsBeforeTheRenderAndLeavesNoFile) {
-    const ToolResult result =
-        Run({"--tuning", folder / "no/folder/t.csv", folder / "chords.wav", folder / "out.wav"});
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("error: cannot create '" + (folder / "no/folder/t.csv") + "'"),
-              std::string::npos)
-        << result.err;
-    for (const std::string& name : folder.Entries()) {
-        EXPECT_EQ(name, "chords.wav") << "left behind: " << name;
+// The tuning file is created before the render and removed when the render fails.
+TEST_F(TuningRender, UnwritableTuningFileOrOutputFailsAndLeavesNoFile) {
+    const std::string in = folder / "chords.wav";
+    const std::string nowhere = folder / "no/folder";
+    const std::vector<std::string> cases[] = {
+        {"--tuning", nowhere + "/t.csv", in, folder / "out.wav"},
+        {"--tuning", folder / "t.csv", in, nowhere + "/out.wav"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const ToolResult result = Run(args);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find("error: cannot create '" + nowhere), std::string::npos)
+            << result.err;
+        for (const std::string& name : folder.Entries()) {
+            EXPECT_EQ(name, "chords.wav") << "left behind: " << name;
+        }
     }
 }
 

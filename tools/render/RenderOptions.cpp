@@ -264,15 +264,15 @@ std::string RenderUsage(const std::string& defaultPluginPath) {
            "  --load-state FILE    load the plug-in's state bytes before --param values apply\n"
            "  --save-state FILE    save the plug-in's state bytes after rendering\n"
            "  --tuning FILE.csv    write a row for every analysis that retunes a channel:\n"
-           "                       its time, the channel, each comb line's note, octave and\n"
+           "                       its time, the channel, each delay line's note, octave and\n"
            "                       crossfade, and the pitch-class profile (Tidewell only;\n"
            "                       process calls then hold at most " +
            std::to_string(kTuningBlockFrames) +
            " samples)\n"
            "  -h, --help           show this text\n"
            "\n"
-           "A progress bar is drawn on standard error when it is a terminal. The output file\n"
-           "(and the state and tuning files) appear only when rendering succeeded.\n";
+           "A progress bar is drawn on standard error when it is a terminal. The output, state\n"
+           "and tuning files appear only when rendering succeeded.\n";
 }
 
 } // namespace tidewell
