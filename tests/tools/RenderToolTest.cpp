@@ -527,6 +527,7 @@ TEST_F(RenderTool, OutputOrStateFileNamingTheInputIsRefusedBeforeAnythingIsWritt
         {{in, folder / "hard.wav"}, "is the input file itself"},
         {{folder / "link.wav", in}, "is the input file itself"},
         {{"--save-state", in, in, folder / "out.wav"}, "the state file '" + in + "' is the input"},
+        {{"--tuning", in, in, folder / "out.wav"}, "the tuning file '" + in + "' is the input"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
