@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/IPlugBase.h"
+#include "vst3/IDisplayValues.h"
 #include "vst3/SingleComponentEffect.h"
 
 #include "pluginterfaces/vst/ivstparameterchanges.h"
@@ -14,8 +15,9 @@ namespace tidewell {
 class IPlugVST3View;
 
 // The plug-in core presented to a VST3 host as one object that is component, processor and
-// edit controller. The effect derives from this class.
-class IPlugVST3 : public IPlugBase, public SingleComponentEffect {
+// edit controller, and that answers the project's own host tools' IDisplayValues. The effect
+// derives from this class.
+class IPlugVST3 : public IPlugBase, public SingleComponentEffect, public IDisplayValues {
 public:
     // Constructing thread (the module's creation lock held). The arguments are the core's.
     IPlugVST3(int nParams, const char* channelText, int nPresets, const char* effectName,
@@ -24,6 +26,10 @@ public:
     ~IPlugVST3() override;
 
     OBJ_METHODS(IPlugVST3, SingleComponentEffect)
+    DEFINE_INTERFACES
+    DEF_INTERFACE(IDisplayValues)
+    END_DEFINE_INTERFACES(SingleComponentEffect)
+    REFCOUNT_METHODS(SingleComponentEffect)
 
     // --- IPluginBase ---
     // Host control thread; no lock.
@@ -48,6 +54,12 @@ public:
     Steinberg::uint32 PLUGIN_API getLatencySamples() override;
     // Host control thread; no lock.
     Steinberg::uint32 PLUGIN_API getTailSamples() override;
+
+    // --- IDisplayValues ---
+    // Processing thread, between process calls; takes and releases the plug-in lock. The
+    // core's ReadDisplayValues.
+    Steinberg::int32 PLUGIN_API readDisplayValues(double* values,
+                                                  Steinberg::int32 capacity) override;
 
     // --- IEditController (IPlugVST3Controller.cpp) ---
     // UI thread; no lock.

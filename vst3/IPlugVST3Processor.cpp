@@ -93,6 +93,14 @@ uint32 PLUGIN_API IPlugVST3::getTailSamples() {
     return GetTail() > 0 ? static_cast<uint32>(GetTail()) : kNoTail;
 }
 
+int32 PLUGIN_API IPlugVST3::readDisplayValues(double* values, int32 capacity) {
+    if (values == nullptr || capacity <= 0) {
+        return 0;
+    }
+    IPlugLockGuard lock(*this);
+    return ReadDisplayValues(values, capacity);
+}
+
 tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
     IPlugLockGuard lock(*this);
     const FlushSubnormals flush;

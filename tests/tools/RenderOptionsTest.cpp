@@ -48,6 +48,8 @@ void ExpectSameOptions(const RenderOptions& actual, const RenderOptions& expecte
     EXPECT_EQ(actual.tailSeconds, expected.tailSeconds);
     EXPECT_EQ(actual.saveStatePath, expected.saveStatePath);
     EXPECT_EQ(actual.loadStatePath, expected.loadStatePath);
+    EXPECT_EQ(actual.presetPath, expected.presetPath);
+    EXPECT_EQ(actual.tuningPath, expected.tuningPath);
 }
 
 } // namespace
@@ -82,6 +84,13 @@ TEST(RenderArguments, GoodCommandLinesGiveTheirOptions) {
         lines.push_back({{"--block=1", "--tail", "0", "--save-state", "s.bin", "--load-state=l.bin",
                           "a.wav", "b.wav"},
                          o});
+    }
+    {
+        RenderOptions o = Expect("a.wav", "b.wav");
+        o.presetPath = "p.vstpreset";
+        o.tuningPath = "t.csv";
+        lines.push_back({{"--preset", "p.vstpreset", "a.wav", "--tuning", "t.csv", "b.wav"}, o});
+        lines.push_back({{"--tuning=t.csv", "--preset=p.vstpreset", "a.wav", "b.wav"}, o});
     }
     {
         // After "--" even a name that starts with a dash is a file.
@@ -154,6 +163,10 @@ TEST(RenderArguments, BadCommandLinesAreRefusedWithAReason) {
         {{"--plugin=", "a.wav", "b.wav"}, "--plugin needs the path"},
         {{"--save-state=", "a.wav", "b.wav"}, "--save-state needs a file name"},
         {{"--list-params", "a.wav", "b.wav"}, "--list-params renders nothing"},
+        {{"--tuning=", "a.wav", "b.wav"}, "--tuning needs a file name"},
+        {{"a.wav", "b.wav", "--tuning"}, "--tuning needs a value"},
+        {{"--tuning", "t.csv", "--save-state", "s.bin"}, "--tuning writes what a render"},
+        {{"--tuning", "t.csv", "--list-params"}, "--tuning writes what a render"},
     };
     for (const BadLine& line : lines) {
         SCOPED_TRACE(::testing::PrintToString(line.args));

@@ -467,12 +467,13 @@ TEST_F(RenderTool, InterruptedRenderLeavesNoPartialFileAndEndsByTheSignal) {
         for (int attempt = 0; attempt < burst.times; ++attempt) {
             SCOPED_TRACE(std::string(burst.name) + ", attempt " + std::to_string(attempt + 1));
             std::ofstream(folder / "out.wav") << "earlier render";
-            // An hour of tail in tiny blocks: far longer than the wait for the partial file.
-            const pid_t pid =
-                StartTool(TIDEWELL_RENDER_BINARY,
-                          {"--plugin", TIDEWELL_TEST_BUNDLE, "--tail", "3600", "--block", "16",
-                           folder / "stereo.wav", folder / "out.wav"},
-                          folder.Path(), true);
+            // An hour of tail in tiny blocks: far longer than the wait for the partial files
+            // (the tuning file's and the output's).
+            const pid_t pid = StartTool(TIDEWELL_RENDER_BINARY,
+                                        {"--plugin", TIDEWELL_TEST_BUNDLE, "--tail", "3600",
+                                         "--block", "16", "--tuning", folder / "out.csv",
+                                         folder / "stereo.wav", folder / "out.wav"},
+                                        folder.Path(), true);
             ASSERT_GT(pid, 0);
             const auto start = std::chrono::steady_clock::now();
             while (partialFiles().empty() &&
@@ -504,6 +505,7 @@ TEST_F(RenderTool, InterruptedRenderLeavesNoPartialFileAndEndsByTheSignal) {
                 ::unlink((folder / name).c_str()); // so that the next attempt waits for its own
             }
             EXPECT_EQ(ReadText(folder / "out.wav"), "earlier render");
+            EXPECT_FALSE(std::ifstream(folder / "out.csv").good());
         }
     }
 }
@@ -525,6 +527,7 @@ TEST_F(RenderTool, OutputOrStateFileNamingTheInputIsRefusedBeforeAnythingIsWritt
         {{in, folder / "hard.wav"}, "is the input file itself"},
         {{folder / "link.wav", in}, "is the input file itself"},
         {{"--save-state", in, in, folder / "out.wav"}, "the state file '" + in + "' is the input"},
+        {{"--tuning", in, in, folder / "out.wav"}, "the tuning file '" + in + "' is the input"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -1,5 +1,6 @@
 #include "tools/render/RenderCommand.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "tools/render/ProgressBar.h"
 #include "tools/render/RenderLoop.h"
 #include "tools/render/RenderOptions.h"
+#include "tools/render/TuningLog.h"
 #include "tools/vst3host/HostApplication.h"
 #include "tools/vst3host/MemoryStream.h"
 #include "tools/vst3host/ParameterChanges.h"
@@ -101,7 +103,22 @@ bool OpenInput(const RenderOptions& options, AudioFileReader& reader, std::strin
                 "' is the input file itself; saving would replace it";
         return false;
     }
+    if (!options.tuningPath.empty() && IsSameFile(options.inputPath, options.tuningPath)) {
+        error = "the tuning file '" + options.tuningPath +
+                "' is the input file itself; writing it would replace it";
+        return false;
+    }
     return true;
+}
+
+// Process calls short enough that the tuning file misses no analysis.
+int ProcessBlockSize(const RenderOptions& options) {
+    return options.tuningPath.empty() ? options.blockSize
+                                      : std::min(options.blockSize, kTuningBlockFrames);
+}
+
+std::vector<std::uint8_t> BytesOf(const std::string& text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
 // The preset and the state first, then the command line's values on top of them: into the
@@ -178,11 +195,16 @@ int SaveSettings(PluginInstance& plugin, const RenderOptions& options,
 int RenderFile(PluginInstance& plugin, const RenderOptions& options, AudioFileReader& reader,
                IPtr<ParameterChanges> changes, std::FILE* out, std::FILE* err) {
     std::string error;
-    // Both files are created now, so that an unwritable folder fails before the render.
+    // Every file is created now, so that an unwritable folder fails before the render.
     PendingFile stateFile;
     if (!options.saveStatePath.empty() && !stateFile.Create(options.saveStatePath, error)) {
         return Fail(err, error);
     }
+    PendingFile tuningFile;
+    if (!options.tuningPath.empty() && !tuningFile.Create(options.tuningPath, error)) {
+        return Fail(err, error);
+    }
+    TuningLog tuning(reader.SampleRate());
     AudioFileWriter writer;
     if (!writer.Open(options.outputPath, reader.Channels(), reader.SampleRate(), reader.Format(),
                      error)) {
@@ -190,9 +212,10 @@ int RenderFile(PluginInstance& plugin, const RenderOptions& options, AudioFileRe
     }
     ProgressBar progress(err, ProgressBar::IsTerminal(err));
     RenderSettings settings;
-    settings.blockSize = options.blockSize;
+    settings.blockSize = ProcessBlockSize(options);
     settings.use64Bit = options.use64Bit;
     settings.tailSeconds = options.tailSeconds;
+    settings.afterEachBlock = options.tuningPath.empty() ? nullptr : &tuning;
     if (RenderThrough(plugin, reader, writer, settings, changes, progress, error) < 0) {
         return Fail(err, error);
     }
@@ -214,6 +237,12 @@ int RenderFile(PluginInstance& plugin, const RenderOptions& options, AudioFileRe
     if (writer.ClippedSamples() > 0) {
         std::fprintf(err, "tidewell-render: warning: %lld samples were clipped\n",
                      static_cast<long long>(writer.ClippedSamples()));
+    }
+    if (!options.tuningPath.empty()) {
+        if (!tuningFile.Commit(BytesOf(tuning.Text()), error)) {
+            return Fail(err, error);
+        }
+        std::fprintf(out, "Wrote %s\n", options.tuningPath.c_str());
     }
     if (!CommitState(stateFile, options, state, out, error)) {
         return Fail(err, error);
@@ -256,10 +285,14 @@ int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* er
         return Fail(err, error);
     }
 
+    if (!options.tuningPath.empty() && !plugin->OffersDisplayValues()) {
+        return Fail(err, "--tuning: the plug-in shows no tuning (it is not Tidewell)");
+    }
+
     const int channels = options.Renders() ? reader.Channels() : kIdleChannels;
     const double rate = options.Renders() ? reader.SampleRate() : kIdleSampleRate;
     const ProcessSetup setup =
-        MakeProcessSetup(rate, options.blockSize, options.use64Bit ? kSample64 : kSample32);
+        MakeProcessSetup(rate, ProcessBlockSize(options), options.use64Bit ? kSample64 : kSample32);
     if (!plugin->StartProcessing(channels, setup, error)) {
         return Fail(err, error);
     }

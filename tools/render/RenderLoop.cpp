@@ -108,6 +108,10 @@ std::int64_t RenderThrough(PluginInstance& plugin, AudioFileReader& reader, Audi
             error = "the plug-in's process call failed";
             return -1;
         }
+        if (settings.afterEachBlock != nullptr &&
+            !settings.afterEachBlock->AfterProcess(plugin, error)) {
+            return -1;
+        }
         if (first) {
             if (!settings.tailSeconds) {
                 // The tail may depend on the rate and on the settings, which the first block

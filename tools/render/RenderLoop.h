@@ -13,12 +13,21 @@ class AudioFileWriter;
 class PluginInstance;
 class ProgressBar;
 
+// Told after each process call of a render, on the thread that processes.
+class BlockListener {
+public:
+    virtual ~BlockListener() = default;
+    // False with a message fails the render.
+    virtual bool AfterProcess(PluginInstance& plugin, std::string& error) = 0;
+};
+
 struct RenderSettings {
     int blockSize = 512;
     bool use64Bit = false;
     // Silence processed after the input; when not given, until the output is silent, at most
     // the plug-in's reported tail (OutputTail.h).
     std::optional<double> tailSeconds;
+    BlockListener* afterEachBlock = nullptr; // may be null
 };
 
 // Streams the reader's audio through an instance that is already processing (StartProcessing

@@ -1,5 +1,7 @@
 #include "tools/render/RenderOptions.h"
 
+#include "tools/render/TuningLog.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -27,8 +29,8 @@ std::string Trimmed(const std::string& text) {
 
 // Options that take a value.
 bool TakesValue(const std::string& name) {
-    static const char* const kNames[] = {"--plugin",     "--param",      "--block", "--tail",
-                                         "--save-state", "--load-state", "--preset"};
+    static const char* const kNames[] = {"--plugin",     "--param",      "--block",  "--tail",
+                                         "--save-state", "--load-state", "--preset", "--tuning"};
     for (const char* known : kNames) {
         if (name == known) {
             return true;
@@ -37,10 +39,13 @@ bool TakesValue(const std::string& name) {
     return false;
 }
 
-// Where the file name of --save-state, --load-state or --preset goes.
+// Where the file name of --save-state, --load-state, --preset or --tuning goes.
 std::string& FilePathOption(RenderOptions& options, const std::string& name) {
     if (name == "--save-state") {
         return options.saveStatePath;
+    }
+    if (name == "--tuning") {
+        return options.tuningPath;
     }
     return name == "--load-state" ? options.loadStatePath : options.presetPath;
 }
@@ -187,7 +192,8 @@ ParseOutcome ParseRenderArguments(const std::vector<std::string>& args,
             if (!ParseTail(value, options.tailSeconds, error)) {
                 return ParseOutcome::kError;
             }
-        } else if (name == "--save-state" || name == "--load-state" || name == "--preset") {
+        } else if (name == "--save-state" || name == "--load-state" || name == "--preset" ||
+                   name == "--tuning") {
             if (value.empty()) {
                 error = name + " needs a file name";
                 return ParseOutcome::kError;
@@ -215,6 +221,10 @@ ParseOutcome ParseRenderArguments(const std::vector<std::string>& args,
     }
     if (options.Renders() && options.listParams) {
         error = "--list-params renders nothing: give it without INPUT and OUTPUT";
+        return ParseOutcome::kError;
+    }
+    if (!options.Renders() && !options.tuningPath.empty()) {
+        error = "--tuning writes what a render analyses: give it with INPUT and OUTPUT";
         return ParseOutcome::kError;
     }
     return ParseOutcome::kOk;
@@ -253,10 +263,16 @@ std::string RenderUsage(const std::string& defaultPluginPath) {
            "  --preset FILE        load a .vstpreset file (as hosts save them) first\n"
            "  --load-state FILE    load the plug-in's state bytes before --param values apply\n"
            "  --save-state FILE    save the plug-in's state bytes after rendering\n"
+           "  --tuning FILE.csv    write a row for every analysis that retunes a channel:\n"
+           "                       its time, the channel, each delay line's note, octave and\n"
+           "                       crossfade, and the pitch-class profile (Tidewell only;\n"
+           "                       process calls then hold at most " +
+           std::to_string(kTuningBlockFrames) +
+           " samples)\n"
            "  -h, --help           show this text\n"
            "\n"
-           "A progress bar is drawn on standard error when it is a terminal. The output file\n"
-           "appears only when rendering succeeded.\n";
+           "A progress bar is drawn on standard error when it is a terminal. The output, state\n"
+           "and tuning files appear only when rendering succeeded.\n";
 }
 
 } // namespace tidewell

@@ -27,6 +27,7 @@ struct RenderOptions {
     std::string saveStatePath;
     std::string loadStatePath;
     std::string presetPath;
+    std::string tuningPath; // the CSV file of the analyses' tunings; empty: none written
     bool showHelp = false;
 
     bool Renders() const { return !inputPath.empty(); }

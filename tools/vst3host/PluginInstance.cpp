@@ -4,6 +4,7 @@
 
 #include "tools/vst3host/ProcessBuffers.h"
 #include "tools/vst3host/Vst3Module.h"
+#include "vst3/IDisplayValues.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -93,6 +94,11 @@ std::unique_ptr<PluginInstance> PluginInstance::Create(IPluginFactory* factory,
     }
     instance->controller = static_cast<IEditController*>(object);
 
+    object = nullptr;
+    if (instance->component->queryInterface(IDisplayValues::iid, &object) == kResultOk) {
+        instance->displayValues = static_cast<IDisplayValues*>(object);
+    }
+
     if (initialize) {
         const tresult result = instance->component->initialize(hostContext);
         if (result != kResultOk) {
@@ -109,6 +115,9 @@ std::unique_ptr<PluginInstance> PluginInstance::Create(IPluginFactory* factory,
 PluginInstance::~PluginInstance() {
     StopProcessing();
     Terminate();
+    if (displayValues != nullptr) {
+        displayValues->release();
+    }
     if (controller != nullptr) {
         controller->release();
     }
@@ -184,6 +193,13 @@ void PluginInstance::StopProcessing() {
         component->setActive(false);
         active = false;
     }
+}
+
+int PluginInstance::ReadDisplayValues(double* values, int capacity) const {
+    if (displayValues == nullptr) {
+        return -1;
+    }
+    return displayValues->readDisplayValues(values, capacity);
 }
 
 void PluginInstance::Terminate() {

@@ -10,11 +10,13 @@
 
 namespace tidewell {
 
+class IDisplayValues;
 class Vst3Module;
 
 // One instance of a module's first "Audio Module Class" class, seen through the interface
 // pointers a host holds: IComponent, and IAudioProcessor and IEditController queried from the
-// same object (a single-component effect). Must be destroyed before its module.
+// same object (a single-component effect), and this project's IDisplayValues where the plug-in
+// offers it. Must be destroyed before its module.
 // Every call runs on the host's main thread unless noted; no lock.
 class PluginInstance {
 public:
@@ -55,12 +57,20 @@ public:
     // IComponent::terminate when initialized; the destructor calls it too.
     void Terminate();
 
+    // Whether the plug-in answers IDisplayValues.
+    bool OffersDisplayValues() const { return displayValues != nullptr; }
+    // Processing thread, after a process call (the plug-in takes its lock): what its editor
+    // shows that no parameter carries, at most capacity values; their count, 0 when it shows
+    // nothing or they do not fit, -1 when it does not answer IDisplayValues.
+    int ReadDisplayValues(double* values, int capacity) const;
+
 private:
     PluginInstance() = default;
 
     Steinberg::Vst::IComponent* component = nullptr;
     Steinberg::Vst::IAudioProcessor* processor = nullptr;
     Steinberg::Vst::IEditController* controller = nullptr;
+    IDisplayValues* displayValues = nullptr;
     Steinberg::PClassInfo classInfo{};
     Steinberg::int32 classIndex = -1;
     bool initialized = false;
