@@ -7,6 +7,7 @@
 
 #include "lv2/Lv2Plugin.h"
 #include "support/AllocationCounter.h"
+#include "tests/support/TestUridMap.h"
 
 #include <gtest/gtest.h>
 #include <lv2/atom/util.h>
@@ -23,17 +24,6 @@ namespace {
 constexpr int kFrames = Lv2Plugin::kMaxBlock * 2 + 37;
 constexpr uint32_t kDisplayCapacity = 8192;
 
-LV2_URID MapUri(LV2_URID_Map_Handle handle, const char* uri) {
-    auto* uris = static_cast<std::vector<std::string>*>(handle);
-    for (size_t i = 0; i < uris->size(); ++i) {
-        if ((*uris)[i] == uri) {
-            return static_cast<LV2_URID>(i + 1);
-        }
-    }
-    uris->emplace_back(uri);
-    return static_cast<LV2_URID>(uris->size());
-}
-
 // What the ports hold for one run, set beforehand.
 struct PortRun {
     std::string what;
@@ -49,9 +39,8 @@ class Lv2RunRealtime : public ::testing::TestWithParam<int> {};
 TEST_P(Lv2RunRealtime, RunsAllocateAndLockNothingButThePluginLock) {
     const Lv2PluginClass& tidewell = ProductLv2Class();
     const Lv2Layout& layout = tidewell.layouts[GetParam()];
-    std::vector<std::string> uris;
-    LV2_URID_Map map = {&uris, MapUri};
-    const LV2_Feature mapFeature = {LV2_URID__map, &map};
+    TestUridMap uris;
+    const LV2_Feature mapFeature = {LV2_URID__map, uris.Map()};
     const LV2_Feature* features[] = {&mapFeature, nullptr};
     std::unique_ptr<Lv2Plugin> plugin(Lv2Plugin::Create(tidewell, layout, 96000.0, features));
     ASSERT_NE(plugin, nullptr);
@@ -81,7 +70,7 @@ TEST_P(Lv2RunRealtime, RunsAllocateAndLockNothingButThePluginLock) {
     std::vector<uint64_t> display(kDisplayCapacity / sizeof(uint64_t));
     auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(display.data());
     plugin->ConnectPort(ports.Display(), sequence);
-    const LV2_URID chunk = MapUri(&uris, LV2_ATOM__Chunk);
+    const LV2_URID chunk = uris.Id(LV2_ATOM__Chunk);
     int events = 0;
 
     const std::vector<float> defaults = params;

@@ -3,6 +3,7 @@
 // bypass flag) and the output stays finite.
 
 #include "lv2/Lv2Plugin.h"
+#include "tests/support/TestUridMap.h"
 
 #include <gtest/gtest.h>
 
@@ -20,17 +21,6 @@ namespace {
 
 constexpr int kFrames = 128;
 
-LV2_URID MapUri(LV2_URID_Map_Handle handle, const char* uri) {
-    auto* uris = static_cast<std::vector<std::string>*>(handle);
-    for (size_t i = 0; i < uris->size(); ++i) {
-        if ((*uris)[i] == uri) {
-            return static_cast<LV2_URID>(i + 1);
-        }
-    }
-    uris->emplace_back(uri);
-    return static_cast<LV2_URID>(uris->size());
-}
-
 LV2_State_Status Store(LV2_State_Handle handle, uint32_t /*key*/, const void* value, size_t size,
                        uint32_t /*type*/, uint32_t /*flags*/) {
     const auto* bytes = static_cast<const unsigned char*>(value);
@@ -39,9 +29,8 @@ LV2_State_Status Store(LV2_State_Handle handle, uint32_t /*key*/, const void* va
 }
 
 TEST(Lv2ConcurrencyStress, StateSavedWhileRunningIsWholeAndOutputFinite) {
-    std::vector<std::string> uris;
-    LV2_URID_Map map = {&uris, MapUri};
-    const LV2_Feature mapFeature = {LV2_URID__map, &map};
+    TestUridMap uris;
+    const LV2_Feature mapFeature = {LV2_URID__map, uris.Map()};
     const LV2_Feature* features[] = {&mapFeature, nullptr};
     const Lv2PluginClass& tidewell = ProductLv2Class();
     std::unique_ptr<Lv2Plugin> plugin(
