@@ -34,7 +34,7 @@ using Kind = ComponentHandlerCall::Kind;
 namespace {
 
 constexpr int kEditorWidth = 665;
-constexpr int kEditorHeight = 140;
+constexpr int kEditorHeight = 260;
 
 // Centres of the controls in editor pixels (each control is 64 x 64, 20 pixels from the top).
 struct ControlSpot {
@@ -461,7 +461,7 @@ TEST_F(EditorWindow, AtFactorTwoTheWindowIsTwiceTheSizeShowsThe2xPictureAndKeeps
     EmbeddedEditor editor;
     ASSERT_NE(editor.View(), nullptr);
     editor.Frame().MoveTo(0, 0);
-    editor.Frame().SizeTo(1400, 380);
+    editor.Frame().SizeTo(1400, 620);
     IPlugViewContentScaleSupport* scaling = nullptr;
     ASSERT_EQ(editor.View()->queryInterface(IPlugViewContentScaleSupport::iid,
                                             reinterpret_cast<void**>(&scaling)),
@@ -504,7 +504,7 @@ TEST_F(EditorWindow, AtFactorTwoTheWindowIsTwiceTheSizeShowsThe2xPictureAndKeeps
 TEST_F(EditorWindow, WithoutAHostFactorTheWindowFollowsTheSystemsDpiChanges) {
     EmbeddedEditor editor;
     editor.Frame().MoveTo(0, 0);
-    editor.Frame().SizeTo(1400, 380);
+    editor.Frame().SizeTo(1400, 620);
     ASSERT_TRUE(editor.Attach());
     const auto clientWidth = [&editor] {
         RECT client;

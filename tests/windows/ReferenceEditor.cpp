@@ -35,7 +35,7 @@ std::vector<uint32_t> ReferenceEditorPixels(const std::vector<double>& normalize
     }
     auto* graphics = new IGraphicsOffscreen(&plug, kTidewellEditorWidth, kTidewellEditorHeight,
                                             kTidewellEditorFramesPerSecond);
-    BuildTidewellEditor(*graphics, plug);
+    BuildTidewellEditor(*graphics, plug, nullptr);
     plug.AttachEditor(graphics);
     graphics->SetContentScale(scale);
     graphics->PaintAll();

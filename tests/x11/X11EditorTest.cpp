@@ -27,10 +27,10 @@ using Kind = ComponentHandlerCall::Kind;
 namespace {
 
 constexpr int kEditorWidth = 665;
-constexpr int kEditorHeight = 140;
+constexpr int kEditorHeight = 260;
 // The host's window is larger than the editor, which sits in its top left corner.
 constexpr int kHostWidth = 705;
-constexpr int kHostHeight = 180;
+constexpr int kHostHeight = 300;
 constexpr char kPlatformType[] = "X11EmbedWindowID";
 
 // Centres of the controls, in editor coordinates.
@@ -57,7 +57,7 @@ ScreenPicture ReferencePicture(const std::vector<double>& normalized, double sca
     IManualEditorClock clock; // outlives the editor, which the plug-in deletes
     RecordingPlug plug;
     auto* editor = new IGraphicsOffscreen(&plug, kEditorWidth, kEditorHeight, 25);
-    BuildTidewellEditor(*editor, plug, &clock);
+    BuildTidewellEditor(*editor, plug, nullptr, &clock);
     plug.AttachEditor(editor);
     editor->SetContentScale(scale);
     for (size_t i = 0; i < normalized.size(); ++i) {
@@ -475,7 +475,7 @@ TEST_F(X11Editor, ClosingUnregistersEverythingAndReopeningShowsTheSameValues) {
 
 TEST_F(X11Editor, TwoInstancesHaveTheirOwnWindowsAndClosingOneKeepsTheOther) {
     Session& first = Open(0);
-    Session& second = Open(200);
+    Session& second = Open(320);
     ASSERT_TRUE(WaitForPicture(first, first.Values()));
     ASSERT_TRUE(WaitForPicture(second, second.Values()));
     EXPECT_EQ(loop->NTimers(), 2u);
@@ -646,10 +646,10 @@ TEST_F(X11EditorAt192Dpi, WindowOpensAtTwiceTheSizeShowingThe2xPictureAndGesture
     int x = -1, y = -1, width = 0, height = 0;
     ASSERT_TRUE(Screen().Geometry(children[0], x, y, width, height));
     EXPECT_EQ(width, 1330);
-    EXPECT_EQ(height, 280);
+    EXPECT_EQ(height, 520);
     ASSERT_EQ(s.frame->resizes.size(), 1u) << "the host is asked for the new size";
     EXPECT_EQ(s.frame->resizes[0].getWidth(), 1330);
-    EXPECT_EQ(s.frame->resizes[0].getHeight(), 280);
+    EXPECT_EQ(s.frame->resizes[0].getHeight(), 520);
     ViewRect size;
     ASSERT_EQ(s.view->getSize(&size), kResultOk);
     EXPECT_EQ(size.getWidth(), 1330);
