@@ -12,6 +12,9 @@ set(pictures
     "background.png" 106
     "mono.png" 107
     "glyphs.png" 108
+    "tuning.png" 109
+    "tuningbar.png" 110
+    "tuninglamp.png" 111
     "vol@2x.png" 201
     "pitch@2x.png" 203
     "onoff@2x.png" 204
@@ -19,6 +22,9 @@ set(pictures
     "background@2x.png" 206
     "mono@2x.png" 207
     "glyphs@2x.png" 208
+    "tuning@2x.png" 209
+    "tuningbar@2x.png" 210
+    "tuninglamp@2x.png" 211
 )
 
 set(arrays "")

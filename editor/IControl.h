@@ -69,6 +69,9 @@ public:
     // Kept so that the slots after it stay in place; never called.
     virtual void ReservedSlot19() {}
     virtual void SetLinkedValueFromPlugin(int position, double value);
+    // Every timer tick, before the editor collects the dirty controls: a control that shows
+    // what no parameter carries takes it here, and marks itself dirty when it changed.
+    virtual void OnTimerTick() {}
 
     // --- Value entry ---
 

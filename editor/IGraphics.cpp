@@ -372,6 +372,9 @@ bool IGraphics::CollectDirtyRect(IBounds& out) {
         mPlugin->OnEditorTick();
     }
     ApplyPendingParams();
+    for (int i = 0; i < mControls.GetSize(); ++i) {
+        mControls.Get(i)->OnTimerTick();
+    }
     out = IBounds();
     bool any = false;
     if (mReadout != nullptr) {

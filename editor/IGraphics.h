@@ -118,8 +118,8 @@ public:
     // UI thread, when the window must be painted; area is in window pixels.
     bool Paint(const IBounds& area);
     // UI thread, every timer tick. Lets the plug-in do its tick's work, applies the values
-    // handed over since the last tick, then gives the union of the dirty controls' rectangles
-    // in window pixels; false when none is dirty.
+    // handed over since the last tick, ticks every control, then gives the union of the dirty
+    // controls' rectangles in window pixels; false when none is dirty.
     bool CollectDirtyRect(IBounds& out);
     // UI thread. The first half of CollectDirtyRect.
     void ApplyPendingParams();

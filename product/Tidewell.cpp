@@ -75,7 +75,7 @@ void Tidewell::BuildEditor() {
     if (graphics == nullptr) {
         return; // the effect works without its editor
     }
-    BuildTidewellEditor(*graphics, *this);
+    BuildTidewellEditor(*graphics, *this, this);
     AttachEditor(graphics);
 }
 

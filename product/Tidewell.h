@@ -2,13 +2,14 @@
 
 #include "engine/TidewellProcessor.h"
 #include "product/TidewellParams.h"
+#include "product/TuningSource.h"
 #include "vst3/IPlugVST3.h"
 
 namespace tidewell {
 
 // The effect: ties the block processor to the plug-in core's parameters, presets and
 // channel routing. One object per plug-in instance.
-class Tidewell : public IPlugVST3 {
+class Tidewell : public IPlugVST3, public TuningSource {
 public:
     // Constructing thread (the module's creation lock held).
     Tidewell();
@@ -28,7 +29,7 @@ public:
     // The editor's thread; no lock. The newest tuning to show, when one came since the last
     // call: the one shown from another instance if this instance was given any, else the one
     // this instance's processor published.
-    bool TakeNewestTuning(TuningSnapshot& out);
+    bool TakeNewestTuning(TuningSnapshot& out) override;
 
     const TidewellProcessor& Processor() const { return processor; }
 

@@ -5,6 +5,7 @@
 #include "editor/IKnobControl.h"
 #include "editor/IValueReadout.h"
 #include "product/TidewellParams.h"
+#include "product/TuningDisplay.h"
 
 #include <new>
 
@@ -18,6 +19,9 @@ enum TidewellImage {
     kBackgroundImageId = 106,
     kStereoImageId = 107,
     kGlyphImageId = 108,
+    kTuningScreenImageId = 109,
+    kTuningBarImageId = 110,
+    kTuningLampImageId = 111,
 };
 
 constexpr int kKnobFrames = 101;
@@ -43,7 +47,8 @@ IBitmapInfo LoadStrip(IGraphics& graphics, int id, const char* name, int frames,
 
 } // namespace
 
-void BuildTidewellEditor(IGraphics& graphics, IPlugBase& plug, const IEditorClock* clock) {
+void BuildTidewellEditor(IGraphics& graphics, IPlugBase& plug, TuningSource* tuning,
+                         const IEditorClock* clock) {
     IPlugBase* p = &plug;
     const IBitmapInfo background =
         LoadStrip(graphics, kBackgroundImageId, "resources/img/background.png", 1, 927, 475);
@@ -81,6 +86,19 @@ void BuildTidewellEditor(IGraphics& graphics, IPlugBase& plug, const IEditorCloc
     graphics.AddControl(new (std::nothrow) IKnobMultiControl(p, 100, y, kStereoWidth, widthKnob,
                                                              kKnobVertical, kKnobGearing));
     graphics.AddControl(new (std::nothrow) ISwitchControl(p, 420, y, kReverbTime, timeSelector));
+
+    const IBitmapInfo tuningScreen =
+        LoadStrip(graphics, kTuningScreenImageId, "resources/img/tuning.png", 3,
+                  TuningDisplay::kWidth, 3 * TuningDisplay::kHeight);
+    const IBitmapInfo tuningBars =
+        LoadStrip(graphics, kTuningBarImageId, "resources/img/tuningbar.png", 2,
+                  TuningDisplay::kBarWidth, 2 * TuningPicture::kBarSteps);
+    const IBitmapInfo tuningLamps =
+        LoadStrip(graphics, kTuningLampImageId, "resources/img/tuninglamp.png", 2,
+                  TuningDisplay::kSegmentWidth, 2 * TuningDisplay::kLampHeight);
+    graphics.AddControl(new (std::nothrow)
+                            TuningDisplay(p, kTidewellTuningDisplayX, kTidewellTuningDisplayY,
+                                          tuning, tuningScreen, tuningBars, tuningLamps));
 
     // The name and value of the control in use, above the row (7 x 16 cells).
     const IBitmapInfo glyphs =

@@ -195,6 +195,38 @@ TEST_F(PaintTest, OpeningRepaintsEverythingAndAClosedWindowDoesNotTick) {
     EXPECT_EQ(editor->LastPresented(), IBounds(0, 0, 927, 475));
 }
 
+// A control that shows what no parameter carries: it looks at its source on every tick and
+// marks itself dirty when that changed.
+class TickedControl : public IControl {
+public:
+    TickedControl(IPlugBase* plug, const IBounds& rect)
+        : IControl(plug, rect, -1, IBlend(kBlendOpaque, 1.0f)) {}
+    void OnTimerTick() override {
+        ++ticks;
+        if (shown != source) {
+            shown = source;
+            MarkDirty(false);
+        }
+    }
+    bool Draw(IGraphics&) override { return true; }
+    int source = 0;
+    int shown = 0;
+    int ticks = 0;
+};
+
+TEST_F(PaintTest, EveryTickTicksTheControlsBeforeCollectingTheDirtyOnes) {
+    auto* ticked = new TickedControl(&plug, IBounds(400, 30, 440, 60));
+    editor->AddControl(ticked);
+    editor->OpenWindow(nullptr);
+    editor->Tick();
+    EXPECT_FALSE(editor->Tick());
+    ticked->source = 1;
+    ASSERT_TRUE(editor->Tick()) << "marked on the tick that paints it";
+    EXPECT_EQ(editor->LastPresented(), IBounds(400, 30, 440, 60));
+    EXPECT_FALSE(editor->Tick());
+    EXPECT_EQ(ticked->ticks, 4);
+}
+
 TEST_F(PaintTest, ResizeDropsTheControlsAndTellsThePlugin) {
     editor->Resize(300, 200);
     EXPECT_EQ(editor->NControls(), 0);

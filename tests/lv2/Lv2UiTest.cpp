@@ -31,7 +31,7 @@ namespace tidewell {
 namespace {
 
 constexpr int kEditorWidth = 665;
-constexpr int kEditorHeight = 140;
+constexpr int kEditorHeight = 260;
 constexpr int kMixKnobX = 532;
 constexpr int kMixKnobY = 52;
 
@@ -335,7 +335,7 @@ TEST_F(Lv2Ui, GdkScaleSizesTheEditorWhenTheHostGivesNoFactor) {
     } cases[] = {
         {"2", 0.0f, 2 * kEditorWidth, 2 * kEditorHeight, kEditorWidth, kEditorHeight},
         {"3", 0.0f, 3 * kEditorWidth, 3 * kEditorHeight, kEditorWidth, kEditorHeight},
-        {"2", 1.5f, 998, 210, 998, 210}, // the host's factor comes first, in its own pixels
+        {"2", 1.5f, 998, 390, 998, 390}, // the host's factor comes first, in its own pixels
         {"1.5", 0.0f, kEditorWidth, kEditorHeight, kEditorWidth, kEditorHeight}, // not whole
         {"9", 0.0f, kEditorWidth, kEditorHeight, kEditorWidth, kEditorHeight},   // beyond 4
     };

@@ -3,6 +3,7 @@
 #include "editor/IKnobControl.h"
 #include "editor/IValueReadout.h"
 #include "editor/ImageFrames.h"
+#include "product/TuningDisplay.h"
 #include "tests/editor/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ protected:
     void SetUp() override {
         auto host = MakeOffscreen(&plug, kTidewellEditorWidth, kTidewellEditorHeight);
         editor = host.get();
-        BuildTidewellEditor(*editor, plug, &clock);
+        BuildTidewellEditor(*editor, plug, nullptr, &clock);
         plug.AttachEditor(host.release());
         editor->OpenWindow(nullptr);
         editor->Tick();
@@ -33,7 +34,7 @@ protected:
 };
 
 TEST_F(TidewellEditorTest, ControlsSitWhereTheLayoutPutsThem) {
-    enum Kind { kBackground, kKnob, kSwitch };
+    enum Kind { kBackground, kKnob, kSwitch, kTuning };
     struct Expected {
         Kind kind;
         IBounds rect;
@@ -50,9 +51,10 @@ TEST_F(TidewellEditorTest, ControlsSitWhereTheLayoutPutsThem) {
         {kSwitch, IBounds(20, 20, 84, 84), 5, kBlendSourceAlpha, 2},
         {kKnob, IBounds(100, 20, 164, 84), 6, kBlendSourceAlpha, 101},
         {kSwitch, IBounds(420, 20, 484, 84), 7, kBlendSourceAlpha, 5},
+        {kTuning, IBounds(20, 128, 644, 236), -1, kBlendOpaque, 3},
     };
-    ASSERT_EQ(editor->NControls(), 9);
-    for (int i = 0; i < 9; ++i) {
+    ASSERT_EQ(editor->NControls(), 10);
+    for (int i = 0; i < 10; ++i) {
         const Expected& e = expected[i];
         IControl* control = editor->GetControl(i);
         EXPECT_EQ(control->Rect(), e.rect) << "control " << i;
@@ -60,7 +62,9 @@ TEST_F(TidewellEditorTest, ControlsSitWhereTheLayoutPutsThem) {
         EXPECT_EQ(control->Blend().method, e.method) << "control " << i;
         EXPECT_EQ(control->Blend().weight, 1.0f) << "control " << i;
         EXPECT_TRUE(control->PromptDisabled()) << "control " << i;
-        if (e.kind == kKnob) {
+        if (e.kind == kTuning) {
+            EXPECT_NE(dynamic_cast<TuningDisplay*>(control), nullptr) << "control " << i;
+        } else if (e.kind == kKnob) {
             auto* knob = dynamic_cast<IKnobMultiControl*>(control);
             ASSERT_NE(knob, nullptr) << "control " << i;
             EXPECT_EQ(knob->Direction(), kKnobVertical);

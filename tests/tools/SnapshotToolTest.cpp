@@ -52,7 +52,7 @@ TEST(SnapshotTool, DrawsTheEditorAtItsDefaultsAsTheBundleShowsIt) {
     const auto picture = ReadPng(path);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->Width(), 665);
-    EXPECT_EQ(picture->Height(), 140);
+    EXPECT_EQ(picture->Height(), 260);
     EXPECT_EQ(ReadText(path), ReadText(TIDEWELL_BUNDLE_SNAPSHOT));
 }
 
@@ -93,7 +93,8 @@ uint32_t OverWithAlpha(uint32_t s, uint32_t d) {
 }
 
 // The editor at its defaults composed from the strips of one set (scale 1 or 2): the
-// background's top left, then each control's default frame at its place.
+// background's top left, then each control's default frame at its place, and the tuning
+// display's screen at rest.
 std::unique_ptr<IPixelImage> ComposedEditor(int scale) {
     const std::string suffix = scale == 2 ? "@2x.png" : ".png";
     struct Placed {
@@ -105,7 +106,7 @@ std::unique_ptr<IPixelImage> ComposedEditor(int scale) {
         {340, "pitch", 2}, {20, "mono", 1},  {100, "vol", 60}, {420, "pitch", 0},
     };
     const auto background = SourcePicture("resources/img/background" + suffix);
-    std::unique_ptr<IPixelImage> out(IPixelImage::Create(665 * scale, 140 * scale));
+    std::unique_ptr<IPixelImage> out(IPixelImage::Create(665 * scale, 260 * scale));
     for (int y = 0; y < out->Height(); ++y) {
         for (int x = 0; x < out->Width(); ++x) {
             out->SetPixel(x, y, background->Pixel(x, y));
@@ -122,6 +123,16 @@ std::unique_ptr<IPixelImage> ComposedEditor(int scale) {
                     dx, dy,
                     OverWithAlpha(strip->Pixel(x, c.frame * frame + y), out->Pixel(dx, dy)));
             }
+        }
+    }
+    const auto screen = SourcePicture("resources/img/tuning" + suffix);
+    const int screenHeight = screen->Height() / 3;
+    for (int y = 0; y < screenHeight; ++y) {
+        for (int x = 0; x < screen->Width(); ++x) {
+            const int dx = 20 * scale + x;
+            const int dy = 128 * scale + y;
+            out->SetPixel(
+                dx, dy, OverWithAlpha(screen->Pixel(x, 2 * screenHeight + y), out->Pixel(dx, dy)));
         }
     }
     return out;
@@ -233,7 +244,7 @@ std::unique_ptr<IPixelImage> DrawnAtScale(const TempFolder& folder, const char* 
 
 TEST(SnapshotTool, ScalesOneAndTwoAreTheirStripSetsPixelForPixel) {
     TempFolder folder;
-    const ScaleCase cases[] = {{"1", 665, 140}, {"2", 1330, 280}};
+    const ScaleCase cases[] = {{"1", 665, 260}, {"2", 1330, 520}};
     for (const ScaleCase& c : cases) {
         const std::string path = folder / (std::string("at") + c.scale + ".png");
         const auto picture = DrawnAtScale(folder, c.scale, path, c.width, c.height);
@@ -241,16 +252,42 @@ TEST(SnapshotTool, ScalesOneAndTwoAreTheirStripSetsPixelForPixel) {
         const auto composed = ComposedEditor(c.scale[0] - '0');
         EXPECT_FALSE(Compare(*picture, *composed, 0, 0, 0, 0).outside) << c.scale;
     }
-    EXPECT_EQ(ReadText(folder / "at1.png"), ReadText(TIDEWELL_SOURCE_ROOT "/docs/editor.png"))
-        << "the picture of before";
     EXPECT_EQ(ReadText(folder / "at2.png"), ReadText(TIDEWELL_BUNDLE_SNAPSHOT_2X))
         << "the bundle's 2x snapshot";
+}
+
+// A chord played before drawing lights the tuning display and nothing else; the README's
+// pictures are the tool's own, drawn so.
+TEST(SnapshotTool, AChordPlayedFirstShowsInTheTuningDisplayAlone) {
+    TempFolder folder;
+    const std::string quiet = folder / "quiet.png";
+    const std::string chord = folder / "chord.png";
+    ASSERT_EQ(RunTool(TIDEWELL_SNAPSHOT_BINARY, {quiet}, folder.Path()).exitCode, 0);
+    const ToolResult result =
+        RunTool(TIDEWELL_SNAPSHOT_BINARY, {"--chord", "E", chord}, folder.Path());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto a = ReadPng(quiet);
+    const auto b = ReadPng(chord);
+    ASSERT_TRUE(a && b);
+    const Difference d = Compare(*a, *b, 20, 128, 644, 236);
+    EXPECT_TRUE(d.inside);
+    EXPECT_FALSE(d.outside);
+    EXPECT_EQ(ReadText(chord), ReadText(TIDEWELL_SOURCE_ROOT "/docs/editor.png"));
+
+    const std::string scaled = folder / "scaled.png";
+    ASSERT_EQ(RunTool(TIDEWELL_SNAPSHOT_BINARY,
+                      {"--scale", "2", "--readout", "Reverb Depth", "--param", "Reverb Time=2",
+                       "--chord", "Am", scaled},
+                      folder.Path())
+                  .exitCode,
+              0);
+    EXPECT_EQ(ReadText(scaled), ReadText(TIDEWELL_SOURCE_ROOT "/docs/editor@2x.png"));
 }
 
 TEST(SnapshotTool, OtherScalesAreCloseToTheTwiceSizePictureResampled) {
     const auto composed = ComposedEditor(2);
     TempFolder folder;
-    const ScaleCase cases[] = {{"1.5", 998, 210}, {"3", 1995, 420}};
+    const ScaleCase cases[] = {{"1.5", 998, 390}, {"3", 1995, 780}};
     for (const ScaleCase& c : cases) {
         const auto picture =
             DrawnAtScale(folder, c.scale, folder / "scaled.png", c.width, c.height);
@@ -312,6 +349,10 @@ TEST(SnapshotTool, BadParametersFailWithAMessageAndWriteNothing) {
         {"--scale", "5"},
         {"--scale", "two"},
         {"--scale"},
+        {"--chord", "H"},
+        {"--chord", "Emaj"},
+        {"--chord", ""},
+        {"--chord"},
         {},
     };
     for (const std::vector<std::string>& args : cases) {

@@ -84,7 +84,7 @@ TEST(BundleResources, SnapshotIsTheEditorSizedPictureTheModuleInfoNames) {
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     EXPECT_EQ(png.substr(12, 4), "IHDR");
     EXPECT_EQ(BigEndian32(png, 16), 665u);
-    EXPECT_EQ(BigEndian32(png, 20), 140u);
+    EXPECT_EQ(BigEndian32(png, 20), 260u);
 }
 
 } // namespace tidewell

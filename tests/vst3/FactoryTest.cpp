@@ -205,7 +205,7 @@ TEST_F(Instance, ViewIsMadeOnlyForTheEditorNameAndEmbedsOnlyIntoItsPlatformType)
     EXPECT_EQ(rect.left, 0);
     EXPECT_EQ(rect.top, 0);
     EXPECT_EQ(rect.right, 665);
-    EXPECT_EQ(rect.bottom, 140);
+    EXPECT_EQ(rect.bottom, 260);
     EXPECT_EQ(view->canResize(), kResultFalse);
     EXPECT_EQ(view->checkSizeConstraint(&rect), kResultFalse);
     // Another platform type opens no window but reports success; removing then closes nothing.
@@ -245,9 +245,9 @@ TEST_F(Instance, ContentScaleSizesTheViewAndAsksTheFrameForTheNewSize) {
         tresult result;
         int width, height;
     } cases[] = {
-        {2.0f, kResultTrue, 1330, 280}, {1.5f, kResultTrue, 998, 210},
-        {0.5f, kResultFalse, 998, 210}, {4.5f, kResultFalse, 998, 210},
-        {4.0f, kResultTrue, 2660, 560}, {1.0f, kResultTrue, 665, 140},
+        {2.0f, kResultTrue, 1330, 520},  {1.5f, kResultTrue, 998, 390},
+        {0.5f, kResultFalse, 998, 390},  {4.5f, kResultFalse, 998, 390},
+        {4.0f, kResultTrue, 2660, 1040}, {1.0f, kResultTrue, 665, 260},
     };
     size_t resizes = 0;
     for (const Case& c : cases) {

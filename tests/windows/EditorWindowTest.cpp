@@ -1,6 +1,9 @@
 // The editor in a real Win32 window, as a Windows host embeds it: the DLL's view attached to a
 // host window, window messages posted to the editor's child window, and the pixels it shows.
 
+#include "editor/IGraphicsWin.h"
+#include "product/TidewellEditor.h"
+#include "tests/product/TuningFixture.h"
 #include "tests/windows/HostWindow.h"
 #include "tests/windows/ReferenceEditor.h"
 
@@ -34,7 +37,7 @@ using Kind = ComponentHandlerCall::Kind;
 namespace {
 
 constexpr int kEditorWidth = 665;
-constexpr int kEditorHeight = 140;
+constexpr int kEditorHeight = 260;
 
 // Centres of the controls in editor pixels (each control is 64 x 64, 20 pixels from the top).
 struct ControlSpot {
@@ -461,7 +464,7 @@ TEST_F(EditorWindow, AtFactorTwoTheWindowIsTwiceTheSizeShowsThe2xPictureAndKeeps
     EmbeddedEditor editor;
     ASSERT_NE(editor.View(), nullptr);
     editor.Frame().MoveTo(0, 0);
-    editor.Frame().SizeTo(1400, 380);
+    editor.Frame().SizeTo(1400, 620);
     IPlugViewContentScaleSupport* scaling = nullptr;
     ASSERT_EQ(editor.View()->queryInterface(IPlugViewContentScaleSupport::iid,
                                             reinterpret_cast<void**>(&scaling)),
@@ -504,7 +507,7 @@ TEST_F(EditorWindow, AtFactorTwoTheWindowIsTwiceTheSizeShowsThe2xPictureAndKeeps
 TEST_F(EditorWindow, WithoutAHostFactorTheWindowFollowsTheSystemsDpiChanges) {
     EmbeddedEditor editor;
     editor.Frame().MoveTo(0, 0);
-    editor.Frame().SizeTo(1400, 380);
+    editor.Frame().SizeTo(1400, 620);
     ASSERT_TRUE(editor.Attach());
     const auto clientWidth = [&editor] {
         RECT client;
@@ -531,6 +534,43 @@ TEST_F(EditorWindow, WithoutAHostFactorTheWindowFollowsTheSystemsDpiChanges) {
     EXPECT_EQ(clientWidth(), kEditorWidth);
     scaling->release();
     ExpectShows(editor);
+}
+
+// The window host alone, with the module's pictures and a tuning of its own: the same pixels as
+// the editor drawn offscreen, at scales 1 and 2.
+TEST_F(EditorWindow, TheTuningDisplayShowsAKnownTuningAsTheEditorDrawsItOffscreen) {
+    for (const int scale : {1, 2}) {
+        FixtureTuning referenceTuning;
+        referenceTuning.Set(EMajorSnapshot());
+        const std::vector<uint32_t> expected = ReferenceEditorPixels({}, scale, &referenceTuning);
+
+        HostWindow frame;
+        frame.MoveTo(0, 0);
+        frame.SizeTo(scale * kEditorWidth + 70, scale * kEditorHeight + 100);
+        ReferencePlug plug;
+        FixtureTuning tuning;
+        auto* editor = new IGraphicsWin(&plug, kEditorWidth, kEditorHeight, 25,
+                                        static_cast<HINSTANCE>(Module().Handle()));
+        BuildTidewellEditor(*editor, plug, &tuning);
+        plug.AttachEditor(editor);
+        editor->SetContentScale(scale);
+        HWND window = static_cast<HWND>(editor->OpenWindow(frame.Handle()));
+        ASSERT_NE(window, nullptr);
+        tuning.Set(EMajorSnapshot());
+        POINT origin = {0, 0};
+        ::ClientToScreen(window, &origin);
+        const int visible = ::GetSystemMetrics(SM_CXSCREEN) - origin.x;
+        ASSERT_GT(visible, kEditorWidth);
+        PixelDifference shown;
+        PumpUntil([&] {
+            shown = Compare(WindowPixels(window, scale * kEditorWidth, scale * kEditorHeight),
+                            expected, scale * kEditorWidth, visible);
+            return shown.count == 0;
+        });
+        EXPECT_EQ(shown.count, 0) << "scale " << scale << ", first at (" << shown.firstX << ", "
+                                  << shown.firstY << ")";
+        editor->CloseWindow();
+    }
 }
 
 } // namespace tidewell

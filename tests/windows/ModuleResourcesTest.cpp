@@ -22,11 +22,13 @@ struct Picture {
 };
 
 const Picture kPictures[] = {
-    {101, "vol.png"},        {103, "pitch.png"},         {104, "onoff.png"},
-    {105, "zeroonetwo.png"}, {106, "background.png"},    {107, "mono.png"},
-    {108, "glyphs.png"},     {201, "vol@2x.png"},        {203, "pitch@2x.png"},
-    {204, "onoff@2x.png"},   {205, "zeroonetwo@2x.png"}, {206, "background@2x.png"},
-    {207, "mono@2x.png"},    {208, "glyphs@2x.png"},
+    {101, "vol.png"},          {103, "pitch.png"},         {104, "onoff.png"},
+    {105, "zeroonetwo.png"},   {106, "background.png"},    {107, "mono.png"},
+    {108, "glyphs.png"},       {201, "vol@2x.png"},        {203, "pitch@2x.png"},
+    {204, "onoff@2x.png"},     {205, "zeroonetwo@2x.png"}, {206, "background@2x.png"},
+    {207, "mono@2x.png"},      {208, "glyphs@2x.png"},     {109, "tuning.png"},
+    {110, "tuningbar.png"},    {111, "tuninglamp.png"},    {209, "tuning@2x.png"},
+    {210, "tuningbar@2x.png"}, {211, "tuninglamp@2x.png"},
 };
 
 std::vector<unsigned char> ReadSourcePicture(const char* file) {
@@ -92,7 +94,7 @@ TEST(WindowsModuleResources, TypeNameMatchesWithoutRegardToCase) {
 TEST(WindowsModuleResources, OtherIdsAndTypesFindNothing) {
     ResourceImage image;
     ASSERT_NE(image.Module(), nullptr);
-    for (int id : {100, 102, 109, 202}) {
+    for (int id : {100, 102, 112, 202}) {
         EXPECT_EQ(::FindResourceA(image.Module(), MAKEINTRESOURCEA(id), "PNG"), nullptr) << id;
     }
     EXPECT_EQ(::FindResourceA(image.Module(), MAKEINTRESOURCEA(101), "BMP"), nullptr);

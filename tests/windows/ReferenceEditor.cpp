@@ -7,37 +7,32 @@
 
 namespace tidewell {
 
-namespace {
+ReferencePlug::ReferencePlug()
+    : IPlugBase(8, "1-1 2-2", 1, "Tidewell", "", "Quenmark", 0x300, 0x54647765, 0x516e6d6b, 1,
+                false, false) {
+    GetParam(0)->DefineDouble("Mix", 30, 0, 100, 0.01, "%", 1.0);
+    GetParam(1)->DefineDouble("Master Volume", 110, 0, 310, 0.01, "%", 2.0);
+    GetParam(2)->DefineDouble("Reverb Volume", 90, 0, 250, 0.01, "%", 2.0);
+    GetParam(3)->DefineDouble("Reverb Depth", 30, 10, 91, 0.01, "%", 2.0);
+    GetParam(4)->DefineInt("Reverb Pitch", 2, 0, 4, "");
+    GetParam(5)->DefineBool("Stereo Switch", 1, "");
+    GetParam(6)->DefineDouble("Stereo Width", 30, 0, 50, 0.01, "%", 1.0);
+    GetParam(7)->DefineInt("Reverb Time", 0, 0, 4, "");
+}
 
-// The effect's eight parameters on a bare core, without the effect and the adapter.
-class ReferencePlug : public IPlugBase {
-public:
-    ReferencePlug()
-        : IPlugBase(8, "1-1 2-2", 1, "Tidewell", "", "Quenmark", 0x300, 0x54647765, 0x516e6d6b, 1,
-                    false, false) {
-        GetParam(0)->DefineDouble("Mix", 30, 0, 100, 0.01, "%", 1.0);
-        GetParam(1)->DefineDouble("Master Volume", 110, 0, 310, 0.01, "%", 2.0);
-        GetParam(2)->DefineDouble("Reverb Volume", 90, 0, 250, 0.01, "%", 2.0);
-        GetParam(3)->DefineDouble("Reverb Depth", 30, 10, 91, 0.01, "%", 2.0);
-        GetParam(4)->DefineInt("Reverb Pitch", 2, 0, 4, "");
-        GetParam(5)->DefineBool("Stereo Switch", 1, "");
-        GetParam(6)->DefineDouble("Stereo Width", 30, 0, 50, 0.01, "%", 1.0);
-        GetParam(7)->DefineInt("Reverb Time", 0, 0, 4, "");
-    }
-};
-
-} // namespace
-
-std::vector<uint32_t> ReferenceEditorPixels(const std::vector<double>& normalized, double scale) {
+std::vector<uint32_t> ReferenceEditorPixels(const std::vector<double>& normalized, double scale,
+                                            TuningSource* tuning) {
     ReferencePlug plug;
     for (int i = 0; i < plug.NParams() && i < static_cast<int>(normalized.size()); ++i) {
         plug.GetParam(i)->SetFromNormalized(normalized[static_cast<size_t>(i)]);
     }
     auto* graphics = new IGraphicsOffscreen(&plug, kTidewellEditorWidth, kTidewellEditorHeight,
                                             kTidewellEditorFramesPerSecond);
-    BuildTidewellEditor(*graphics, plug);
+    BuildTidewellEditor(*graphics, plug, tuning);
     plug.AttachEditor(graphics);
     graphics->SetContentScale(scale);
+    graphics->OpenWindow(nullptr);
+    graphics->Tick(); // the tuning display takes its tuning
     graphics->PaintAll();
     std::vector<uint32_t> pixels;
     const IPixelImage* screen = graphics->Screen();

@@ -6,8 +6,10 @@
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
 #include "editor/IGraphicsOffscreen.h"
+#include "editor/IGraphicsX11.h"
 #include "product/TidewellEditor.h"
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/product/TuningFixture.h"
 #include "tests/vst3/PluginFixture.h"
 #include "tools/vst3host/RecordingComponentHandler.h"
 
@@ -15,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 using namespace Steinberg;
 
@@ -27,10 +31,10 @@ using Kind = ComponentHandlerCall::Kind;
 namespace {
 
 constexpr int kEditorWidth = 665;
-constexpr int kEditorHeight = 140;
+constexpr int kEditorHeight = 260;
 // The host's window is larger than the editor, which sits in its top left corner.
 constexpr int kHostWidth = 705;
-constexpr int kHostHeight = 180;
+constexpr int kHostHeight = 300;
 constexpr char kPlatformType[] = "X11EmbedWindowID";
 
 // Centres of the controls, in editor coordinates.
@@ -51,13 +55,14 @@ TestDisplay& Screen() {
 }
 
 // The editor drawn offscreen with the module's own pictures at these normalized values, with
-// the pointer resting at hover (layout pixels) when given.
+// the pointer resting at hover (layout pixels) when given, and the tuning display showing what
+// tuning gives at its first tick.
 ScreenPicture ReferencePicture(const std::vector<double>& normalized, double scale = 1.0,
-                               const Point* hover = nullptr) {
+                               const Point* hover = nullptr, TuningSource* tuning = nullptr) {
     IManualEditorClock clock; // outlives the editor, which the plug-in deletes
     RecordingPlug plug;
     auto* editor = new IGraphicsOffscreen(&plug, kEditorWidth, kEditorHeight, 25);
-    BuildTidewellEditor(*editor, plug, &clock);
+    BuildTidewellEditor(*editor, plug, tuning, &clock);
     plug.AttachEditor(editor);
     editor->SetContentScale(scale);
     for (size_t i = 0; i < normalized.size(); ++i) {
@@ -475,7 +480,7 @@ TEST_F(X11Editor, ClosingUnregistersEverythingAndReopeningShowsTheSameValues) {
 
 TEST_F(X11Editor, TwoInstancesHaveTheirOwnWindowsAndClosingOneKeepsTheOther) {
     Session& first = Open(0);
-    Session& second = Open(200);
+    Session& second = Open(320);
     ASSERT_TRUE(WaitForPicture(first, first.Values()));
     ASSERT_TRUE(WaitForPicture(second, second.Values()));
     EXPECT_EQ(loop->NTimers(), 2u);
@@ -646,10 +651,10 @@ TEST_F(X11EditorAt192Dpi, WindowOpensAtTwiceTheSizeShowingThe2xPictureAndGesture
     int x = -1, y = -1, width = 0, height = 0;
     ASSERT_TRUE(Screen().Geometry(children[0], x, y, width, height));
     EXPECT_EQ(width, 1330);
-    EXPECT_EQ(height, 280);
+    EXPECT_EQ(height, 520);
     ASSERT_EQ(s.frame->resizes.size(), 1u) << "the host is asked for the new size";
     EXPECT_EQ(s.frame->resizes[0].getWidth(), 1330);
-    EXPECT_EQ(s.frame->resizes[0].getHeight(), 280);
+    EXPECT_EQ(s.frame->resizes[0].getHeight(), 520);
     ViewRect size;
     ASSERT_EQ(s.view->getSize(&size), kResultOk);
     EXPECT_EQ(size.getWidth(), 1330);
@@ -708,6 +713,50 @@ TEST_F(X11Editor, RestingThePointerOnAKnobShowsItsReadoutUntilThePointerLeaves) 
         << DifferingPixels(s.Picture(), hovered) << " pixels differ";
     EXPECT_EQ(s.handler->Calls().size(), 0u) << "hovering sends nothing";
     ASSERT_TRUE(WaitForPicture(s, s.Values())) << "gone once the pointer left";
+}
+
+// The window host alone (no plug-in module around it) with a tuning of its own: the test's
+// thread ticks it, as a host's loop would.
+class ManualEventLoop : public IEditorEventLoop {
+public:
+    bool RegisterTimer(IEditorTimerHandler* /*handler*/, int /*milliseconds*/) override {
+        return true;
+    }
+    void UnregisterTimer(IEditorTimerHandler* /*handler*/) override {}
+    bool RegisterFd(IEditorFdHandler* /*handler*/, int /*fd*/) override { return true; }
+    void UnregisterFd(IEditorFdHandler* /*handler*/) override {}
+};
+
+TEST_F(X11Editor, TheTuningDisplayShowsAKnownTuningAsTheEditorDrawsItOffscreen) {
+    Screen().MoveTo(kParkedPointer.x, kParkedPointer.y);
+    for (const double scale : {1.0, 2.0}) {
+        FixtureTuning referenceTuning;
+        referenceTuning.Set(EMajorSnapshot());
+        const ScreenPicture reference = ReferencePicture({}, scale, nullptr, &referenceTuning);
+
+        FixtureTuning tuning;
+        RecordingPlug plug;
+        ManualEventLoop events;
+        auto* editor = new IGraphicsX11(&plug, kEditorWidth, kEditorHeight, 25);
+        BuildTidewellEditor(*editor, plug, &tuning);
+        plug.AttachEditor(editor);
+        editor->SetContentScale(scale);
+        editor->SetEventLoop(&events);
+        const XWindow top =
+            Screen().CreateTopLevel(0, 0, reference.width + 40, reference.height + 40);
+        ASSERT_NE(editor->OpenWindow(reinterpret_cast<void*>(top)), nullptr);
+        tuning.Set(EMajorSnapshot());
+        int differing = -1;
+        for (int tick = 0; tick < 250 && differing != 0; ++tick) {
+            editor->Tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            differing = DifferingPixels(
+                Screen().Read(Screen().Root(), 0, 0, reference.width, reference.height), reference);
+        }
+        EXPECT_EQ(differing, 0) << "scale " << scale;
+        editor->CloseWindow();
+        Screen().DestroyWindow(top);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Composes the 665 x 140 editor picture from the strips in resources/img/,
-the way the editor draws it, to check the strips by eye.
+"""Composes the 665 x 260 editor picture from the strips in resources/img/,
+the way the editor draws it (the tuning display at rest), to check the strips
+by eye.
 
 Needs the Debian package python3-pil. Run by hand:
     /usr/bin/python3 tools/images/compose_preview.py OUT.png [k=frame ...]
@@ -15,7 +16,10 @@ import sys
 from PIL import Image
 
 FRAME = 64
-WIDTH, HEIGHT = 665, 140
+WIDTH, HEIGHT = 665, 260
+# The tuning display: its place and the size of one frame of its screen strip.
+TUNING_X, TUNING_Y, TUNING_W, TUNING_H = 20, 128, 624, 108
+TUNING_AT_REST = 2
 
 # Control list index: (x, y, strip file, frame count, default frame).
 CONTROLS = {
@@ -68,6 +72,10 @@ def main():
         image = Image.open(os.path.join(folder, name)).convert("RGBA")
         frame = max(0, min(count - 1, frames[k]))
         blend_source_alpha(surface, image, 0, frame * FRAME, x, y)
+
+    screen = Image.open(os.path.join(folder, "tuning.png")).convert("RGBA")
+    top = TUNING_AT_REST * TUNING_H
+    surface.paste(screen.crop((0, top, TUNING_W, top + TUNING_H)), (TUNING_X, TUNING_Y))
 
     surface.save(out_path)
     print("wrote %s" % out_path)

@@ -240,8 +240,9 @@ CAPTIONS = [
     (500, "Mix", None),
     (580, "Master", None),
 ]
-PANEL_W, PANEL_H = 665, 140
+PANEL_W, PANEL_H = 665, 260
 ROW_LEFT, ROW_RIGHT = 20, 644  # left edge of the first control, right edge of the last
+FOOTER_BASELINE = 252
 
 
 def background():
@@ -258,10 +259,112 @@ def background():
     # The rule is S rows thick, from row 119 of the 1x set.
     draw.rectangle((px(ROW_LEFT), px(119), px(ROW_RIGHT), px(120) - 1), fill=RULE)
     foot = font(FONT_REGULAR, 10)
-    draw.text((px(ROW_LEFT), px(132)), "Version: 0.3", font=foot, fill=CAPTION_SOFT, anchor="ls")
-    draw.text((px(PANEL_W / 2.0), px(132)), "Tidewell", font=font(FONT_BOLD, 12), fill=ACCENT, anchor="ms")
-    draw.text((px(ROW_RIGHT), px(132)), "quenmark.example/tidewell", font=foot, fill=CAPTION_SOFT, anchor="rs")
+    base = px(FOOTER_BASELINE)
+    draw.text((px(ROW_LEFT), base), "Version: 0.3", font=foot, fill=CAPTION_SOFT, anchor="ls")
+    draw.text((px(PANEL_W / 2.0), base), "Tidewell", font=font(FONT_BOLD, 12), fill=ACCENT, anchor="ms")
+    draw.text((px(ROW_RIGHT), base), "quenmark.example/tidewell", font=foot, fill=CAPTION_SOFT, anchor="rs")
     return img
+
+
+# The tuning display under the controls: a dark screen with a label column and
+# twelve columns C .. B. The note names sit in a row across the middle, drawn as
+# a keyboard (naturals light, sharps dark); the left channel's half is above
+# them, the right channel's below, each with a lamp row for the first bank next
+# to the names, one for the second bank beyond it (a lamp has a segment for
+# each line ringing at the class), and the level bars growing away from the
+# names. Geometry in pixels of the 1x set, from the screen's top
+# left corner (the editor's TuningDisplay uses the same numbers).
+SCREEN = BODY_BOTTOM
+SCREEN_W, SCREEN_H = 624, 108
+LABEL_W = 48
+COLUMN_W = 48
+NOTE_NAMES = ["C", "C\u266f", "D", "D\u266f", "E", "F", "F\u266f", "G", "G\u266f", "A", "A\u266f", "B"]
+NAME_TOP, NAME_BOTTOM = 46, 62
+BAR_W, BAR_H = 24, 26
+UPPER_BAR_BOTTOM, LOWER_BAR_TOP = 28, 80
+LAMP_W, LAMP_H = 32, 6  # four segments, one for each line ringing at the class
+LAMP_SEGMENTS, SEGMENT_W, SEGMENT_GAP = 4, 7, 1
+UPPER_FIRST_LAMP, LOWER_FIRST_LAMP = 38, 64  # top rows of the lamps
+BAR_SLOT = (40, 44, 52)
+LAMP_SLOT = (50, 55, 64)
+SHARP_KEY = (62, 68, 78)
+FIRST_LAMP = (38, 206, 196)
+SECOND_LAMP = (236, 168, 64)
+BAR_LOW, BAR_HIGH = (58, 86, 106), (150, 192, 220)
+DIM_ALPHA = 160  # how far a resting half is covered by the screen's colour
+
+
+def rounded_box(img, box, radius, colour):
+    x0, y0, x1, y1 = box
+
+    def shape(draw, s):
+        draw.rounded_rectangle((x0 * s, y0 * s, x1 * s - 1, y1 * s - 1), radius=radius * s, fill=255)
+
+    paint(img, colour, coverage(img.size, shape))
+
+
+def tuning_frame(mode):
+    """One frame of the screen: "stereo", "mono" (the lower half resting) or
+    "rest" (both halves resting)."""
+    w, h = px(SCREEN_W), px(SCREEN_H)
+    img = Image.new("RGBA", (w, h), PANEL + (255,))
+    rounded_box(img, (0, 0, w, h), px(8), BODY_RIM)
+    rounded_box(img, (px(1), px(1), w - px(1), h - px(1)), px(7), SCREEN)
+    draw = ImageDraw.Draw(img)
+    for k in range(12):
+        x0 = LABEL_W + COLUMN_W * k
+        cx = x0 + COLUMN_W / 2.0
+        for top in (UPPER_BAR_BOTTOM - BAR_H, LOWER_BAR_TOP):
+            rounded_box(img, (px(cx - BAR_W / 2), px(top), px(cx + BAR_W / 2), px(top + BAR_H)), px(3), BAR_SLOT)
+        for top in (UPPER_FIRST_LAMP, LOWER_FIRST_LAMP):
+            for i in range(LAMP_SEGMENTS):
+                left = cx - LAMP_W / 2 + i * (SEGMENT_W + SEGMENT_GAP)
+                rounded_box(img, (px(left), px(top), px(left + SEGMENT_W), px(top + LAMP_H)), px(2), LAMP_SLOT)
+        sharp = "\u266f" in NOTE_NAMES[k]
+        rounded_box(img, (px(x0 + 3), px(NAME_TOP), px(x0 + COLUMN_W - 3), px(NAME_BOTTOM)), px(3),
+                    SHARP_KEY if sharp else LIGHT)
+        draw.text((px(cx), px(NAME_BOTTOM - 4)), NOTE_NAMES[k], font=font(FONT_BOLD, 11),
+                  fill=LIGHT if sharp else CAPTION, anchor="ms")
+    label = font(FONT_BOLD, 12)
+    upper_mid = (UPPER_BAR_BOTTOM - BAR_H + UPPER_FIRST_LAMP + LAMP_H) / 2.0
+    lower_mid = (LOWER_FIRST_LAMP + LOWER_BAR_TOP + BAR_H) / 2.0
+    draw.text((px(LABEL_W / 2.0), px(upper_mid)), "L+R" if mode == "mono" else "L", font=label, fill=LIGHT, anchor="mm")
+    draw.text((px(LABEL_W / 2.0), px(lower_mid)), "R", font=label, fill=LIGHT, anchor="mm")
+    draw.text((px(LABEL_W / 2.0), px((NAME_TOP + NAME_BOTTOM) / 2.0)), "Tune", font=font(FONT_REGULAR, 10),
+              fill=PIP_OFF, anchor="mm")
+    # A resting half is covered by the screen's colour, rim and corners left alone.
+    dim_top = {"stereo": None, "mono": NAME_BOTTOM + 1, "rest": 1}[mode]
+    if dim_top is not None:
+        cover = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+        rounded_box(cover, (px(1), px(1), w - px(1), h - px(1)), px(7), SCREEN)
+        alpha = Image.new("L", (w, h), 0)
+        ImageDraw.Draw(alpha).rectangle((0, px(dim_top), w, h), fill=DIM_ALPHA)
+        cover.putalpha(Image.composite(alpha, Image.new("L", (w, h), 0), cover.getchannel("A")))
+        img.alpha_composite(cover)
+    return img
+
+
+def tuning_bars():
+    """The level bar growing upward (frame 0) and downward (frame 1); the
+    display shows the part next to the names, as high as the level."""
+    w, h = px(BAR_W), px(BAR_H)
+    up = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    rounded_box(up, (0, 0, w, h + px(4)), px(3), (255, 255, 255))
+    gradient = vertical_gradient((w, h), BAR_HIGH, BAR_LOW)
+    gradient.putalpha(up.getchannel("A"))
+    return strip([gradient, gradient.transpose(Image.FLIP_TOP_BOTTOM)])
+
+
+def tuning_lamps():
+    """One segment of a lamp, lit for one line ringing at the class: the first
+    bank's (frame 0) and the second bank's, thinner (frame 1)."""
+    w, h = px(SEGMENT_W), px(LAMP_H)
+    first = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    rounded_box(first, (0, 0, w, h), px(2), FIRST_LAMP)
+    rounded_box(first, (px(1), px(2), w - px(1), px(3)), px(1) / 2.0, (200, 250, 244))
+    second = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    rounded_box(second, (0, px(1), w, h - px(1)), px(2), SECOND_LAMP)
+    return strip([first, second])
 
 
 # The value readout's glyph strip: frames of one cell each, the label's rounded
@@ -320,6 +423,9 @@ def main():
         save(switch_strip(["OFF", "ON"], 16), folder, "onoff%s.png" % suffix)
         save(switch_strip(["0", "1", "2"], 26), folder, "zeroonetwo%s.png" % suffix)
         save(glyphs(), folder, "glyphs%s.png" % suffix)
+        save(strip([tuning_frame(m) for m in ("stereo", "mono", "rest")]), folder, "tuning%s.png" % suffix)
+        save(tuning_bars(), folder, "tuningbar%s.png" % suffix)
+        save(tuning_lamps(), folder, "tuninglamp%s.png" % suffix)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 // Draws Tidewell's editor for a set of parameter values without a window system and writes the
-// picture as PNG: 665 x 140 at scale 1, round(665 s) x round(140 s) at scale s.
+// picture as PNG: 665 x 260 at scale 1, round(665 s) x round(260 s) at scale s. With a chord, the
+// effect first plays it, so that the tuning display shows what the effect made of it.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -7,24 +8,34 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "editor/IGraphicsOffscreen.h"
 #include "product/Tidewell.h"
 #include "product/TidewellEditor.h"
+#include "tools/snapshot/ChordSignal.h"
 #include "tools/snapshot/PngWriter.h"
 
 namespace tidewell {
 
 namespace {
 
+constexpr double kChordSeconds = 2.0;
+constexpr double kChordSampleRate = 48000.0;
+constexpr int kChordBlock = 512;
+
 void PrintUsage(FILE* to) {
     std::fprintf(to,
                  "usage: tidewell-snapshot [--scale S] [--readout NAME] [--param NAME=VALUE]...\n"
-                 "                         OUTPUT.png\n"
+                 "                         [--chord CHORD] OUTPUT.png\n"
                  "Draws the editor at the parameters' defaults, or at the plain values given\n"
                  "(for example --param \"Mix=45\" --param \"Reverb Pitch=3\"), at the display\n"
                  "scale S (1 to 4, default 1), with the value readout of the parameter NAME\n"
-                 "shown as when the pointer rests on its control.\n");
+                 "shown as when the pointer rests on its control. With --chord, the effect\n"
+                 "first plays the chord (\"E\", \"Am\", \"F#m\", \"Bb\": a triad struck once)\n"
+                 "for %.1f seconds at 48 kHz, and the tuning display shows what it hears and\n"
+                 "where its combs ring at the end; without it, the display is at rest.\n",
+                 kChordSeconds);
 }
 
 // The scale from its text; false with a message when it is not one the editor draws at.
@@ -95,6 +106,28 @@ bool ApplyParameter(Tidewell& effect, const char* assignment) {
     return false;
 }
 
+// Plays the named chord through the effect, in blocks as a host sends them; false with a
+// message when the name is not a chord.
+bool PlayChord(Tidewell& effect, const char* name) {
+    Chord chord;
+    if (!ParseChord(name, chord)) {
+        std::fprintf(stderr, "tidewell-snapshot: '%s' is not a chord such as E, Am or F#m\n", name);
+        return false;
+    }
+    effect.SetSampleRate(kChordSampleRate);
+    effect.OnReset();
+    std::vector<double> signal = MakeChordSignal(chord, kChordSampleRate, kChordSeconds);
+    std::vector<double> left(kChordBlock), right(kChordBlock);
+    for (size_t first = 0; first < signal.size(); first += kChordBlock) {
+        const int frames = static_cast<int>(
+            signal.size() - first < kChordBlock ? signal.size() - first : kChordBlock);
+        double* inputs[2] = {signal.data() + first, signal.data() + first};
+        double* outputs[2] = {left.data(), right.data()};
+        effect.ProcessBlock(inputs, outputs, frames);
+    }
+    return true;
+}
+
 } // namespace
 
 } // namespace tidewell
@@ -109,6 +142,7 @@ int main(int argc, char** argv) {
     }
     const char* output = nullptr;
     const char* readout = nullptr;
+    const char* chord = nullptr;
     double scale = 1.0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -123,6 +157,12 @@ int main(int argc, char** argv) {
             if (!ApplyParameter(*effect, argv[++i])) {
                 return 2;
             }
+        } else if (std::strcmp(argv[i], "--chord") == 0) {
+            if (i + 1 >= argc) {
+                PrintUsage(stderr);
+                return 2;
+            }
+            chord = argv[++i];
         } else if (std::strcmp(argv[i], "--scale") == 0 || std::strcmp(argv[i], "--readout") == 0) {
             if (i + 1 >= argc) {
                 PrintUsage(stderr);
@@ -145,16 +185,21 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (chord != nullptr && !PlayChord(*effect, chord)) {
+        return 2;
+    }
+
     IGraphicsOffscreen editor(effect.get(), kTidewellEditorWidth, kTidewellEditorHeight,
                               kTidewellEditorFramesPerSecond);
     IManualEditorClock clock;
-    BuildTidewellEditor(editor, *effect, &clock);
+    BuildTidewellEditor(editor, *effect, effect.get(), &clock);
     for (int i = 0; i < effect->NParams(); ++i) {
         editor.SetControlsFromPlugin(i, effect->GetParam(i)->CurrentNormalized());
     }
     editor.PrepareSurface();
     editor.SetContentScale(scale);
     editor.OpenWindow(nullptr);
+    editor.Tick(); // the display takes the tuning the chord left
     if (readout != nullptr && !ShowReadout(editor, clock, *effect, readout)) {
         return 2;
     }
