@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the built plug-ins in real hosts, installed as a user installs them but into a throw-away
 # HOME: Ardour 7 headless (its Lua session tool, "None (Dummy)" backend) for the VST3 and the LV2
-# bundle, and jalv for the LV2 presets. Every host process runs under a timeout, so that a hang
+# bundle, jalv for the LV2 presets, and jalv.gtk3 on a virtual display for the LV2 editor and its
+# tuning display. Every host process runs under a timeout, so that a hang
 # is a failure with the stage's name instead of a stalled run.
 #   bash tests/hosts/run-hosts.sh BUILD_FOLDER     (scripts/test-hosts.sh builds it first)
 # TIDEWELL_KEEP_HOST_WORK=1 keeps the work folder (sessions, renders, logs) for a look.
@@ -19,11 +20,12 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/tidewell-hosts.XXXXXX")"
 logs="$work/logs"
 mkdir -p "$logs"
 jackd_pid=""
+xvfb_pid=""
 cleanup() {
-    if [ -n "$jackd_pid" ]; then
-        kill "$jackd_pid" 2>/dev/null
-        wait "$jackd_pid" 2>/dev/null
-    fi
+    for pid in $jackd_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
     if [ "${TIDEWELL_KEEP_HOST_WORK:-0}" = 1 ]; then
         echo "hosts: work folder kept: $work"
     else
@@ -67,7 +69,7 @@ lua_stage() {
 }
 
 # The hosts must be there: a missing host is a failure, never a silent pass.
-for tool in ardour7-lua /usr/lib/ardour7/ardour-vst3-scanner jalv jackd; do
+for tool in ardour7-lua /usr/lib/ardour7/ardour-vst3-scanner jalv jalv.gtk3 jackd jack_simple_client Xvfb; do
     if ! command -v "$tool" >/dev/null; then
         fail "$tool is not installed (scripts/packages-hosts.txt); the host tests cannot run"
         exit 1
@@ -224,6 +226,21 @@ for uri in "$stereo_uri" "$mono_uri"; do
         sed 's/^/    /' "$logs/$name.log" | grep -v '^    applied' | tail -n 5
     fi
 done
+
+# --- jalv.gtk3: the LV2 editor, its size and its tuning display, on a virtual display ---
+Xvfb -displayfd 3 -screen 0 1600x1000x24 3>"$work/display" >"$logs/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 50); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+export DISPLAY=":$(cat "$work/display")"
+if stage jalv-display 90 bash "$here/jalv/check-display.sh" "$stereo_uri" "$build/tests/hosts/tidewell-host-window"; then
+    say "ok: jalv.gtk3 editor at GDK_SCALE=2: $(sed -n 's/^at rest: //p' "$logs/jalv-display.log") at rest;" \
+        "$(sed -n 's/^playing: .* lamps //p' "$logs/jalv-display.log") lamp pixels lit while tones play"
+else
+    sed 's/^/    /' "$logs/jalv-display.log" | tail -n 5
+fi
 
 if [ "$failures" -gt 0 ]; then
     say "$failures check(s) failed"
