@@ -39,8 +39,8 @@ public:
 private:
     // A note's kernel in the time domain, real and imaginary parts apart.
     struct NoteKernel {
-        alignas(32) double real[kFrameLength];
-        alignas(32) double imaginary[kFrameLength];
+        double real[kFrameLength];
+        double imaginary[kFrameLength];
     };
 
     void MakeNoteKernels();
