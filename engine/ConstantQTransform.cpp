@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/DftTwiddles.h"
 #include "engine/RateTable.h"
 
 namespace tidewell {
@@ -61,18 +62,53 @@ void HalveOctaves(double (&input)[5][256], Biquad (&filters)[4][2]) {
     }
 }
 
-inline Lanes SwapLanes(Lanes x) {
-#if defined(__SSE2__)
-    return _mm_shuffle_pd(x, x, 1);
-#else
-    return Lanes{x[1], x[0]};
-#endif
+// The frame's sum against a note's kernel over samples [first, first + length), length a
+// multiple of 4: four partial sums, sample n going to sum n mod 4, joined as
+// (p0 + p2) + (p1 + p3). The baseline copy keeps p0, p1 in one pair of lanes and p2, p3 in the
+// other, the wide copy all four in one register: the same doubles.
+template <bool wide>
+inline void NoteSum(const double* x, const double* kernelReal, const double* kernelImaginary,
+                    int first, int length, double& re, double& im) {
+    Lanes lowRe = Splat(0.0), lowIm = Splat(0.0), highRe = Splat(0.0), highIm = Splat(0.0);
+    if (wide) {
+        Quad sumRe = Quad{0.0, 0.0, 0.0, 0.0};
+        Quad sumIm = sumRe;
+        for (int n = first; n < first + length; n += 4) {
+            Quad samples, kr, ki;
+            LoadAt(x + n, samples);
+            LoadAt(kernelReal + n, kr);
+            LoadAt(kernelImaginary + n, ki);
+            sumRe += samples * kr;
+            sumIm += samples * ki;
+        }
+        lowRe = __builtin_shufflevector(sumRe, sumRe, 0, 1);
+        highRe = __builtin_shufflevector(sumRe, sumRe, 2, 3);
+        lowIm = __builtin_shufflevector(sumIm, sumIm, 0, 1);
+        highIm = __builtin_shufflevector(sumIm, sumIm, 2, 3);
+    } else {
+        for (int n = first; n < first + length; n += 4) {
+            Lanes low, high, kr, ki;
+            LoadAt(x + n, low);
+            LoadAt(x + n + 2, high);
+            LoadAt(kernelReal + n, kr);
+            LoadAt(kernelImaginary + n, ki);
+            lowRe += low * kr;
+            lowIm += low * ki;
+            LoadAt(kernelReal + n + 2, kr);
+            LoadAt(kernelImaginary + n + 2, ki);
+            highRe += high * kr;
+            highIm += high * ki;
+        }
+    }
+    const Lanes joinedRe = lowRe + highRe;
+    const Lanes joinedIm = lowIm + highIm;
+    re = joinedRe[0] + joinedRe[1];
+    im = joinedIm[0] + joinedIm[1];
 }
 
 } // namespace
 
-ConstantQTransform::ConstantQTransform()
-    : fftPlan(kFrameLength / 2, false), wideFftPlan(kFrameLength / 2) {
+ConstantQTransform::ConstantQTransform() {
     SetAnalysisRate(2400.0);
 }
 
@@ -83,54 +119,58 @@ void ConstantQTransform::SetAnalysisRate(double rate) {
         octaveFilters[l][0].DesignLowPass(kOctaveCutOffs[l], octaveRate);
         octaveFilters[l][1].DesignLowPass(kOctaveCutOffs[l], octaveRate);
     }
-    kernelSet = TruncateRate(rate) == 2205 ? 1 : 0;
+    const int set = TruncateRate(rate) == 2205 ? 1 : 0;
+    // Made again only when the set changes: the processor prepares its stages again at rest.
+    if (set != kernelSet) {
+        kernelSet = set;
+        MakeNoteKernels();
+    }
+}
+
+void ConstantQTransform::MakeNoteKernels() {
     for (int pitchClass = 0; pitchClass < kPitchClassCount; ++pitchClass) {
-        for (int j = 0; j < kKernelTapCount; ++j) {
-            const double* tap = kConstantQKernels[kernelSet][pitchClass][j];
-            kernelTaps[pitchClass][j].real = Lanes{tap[0], tap[0]};
-            kernelTaps[pitchClass][j].imaginary = Lanes{-tap[1], tap[1]};
+        const int startBin = kConstantQStartBins[kernelSet][pitchClass];
+        const double(*taps)[2] = kConstantQKernels[kernelSet][pitchClass];
+        NoteKernel& kernel = noteKernels[pitchClass];
+        for (int n = 0; n < kFrameLength; ++n) {
+            double re = 0.0;
+            double im = 0.0;
+            for (int j = 0; j < kKernelTapCount; ++j) {
+                const DftTwiddle w = DftTwiddle256((startBin + j) * n);
+                re += taps[j][0] * w.real - taps[j][1] * w.imaginary;
+                im += taps[j][0] * w.imaginary + taps[j][1] * w.real;
+            }
+            kernel.real[n] = re;
+            kernel.imaginary[n] = im;
         }
     }
 }
 
 void ConstantQTransform::Analyse(const double frame[kFrameLength], double noteLevels[kNoteCount]) {
-    std::memcpy(fftInput[0], frame, sizeof fftInput[0]);
+    std::memcpy(octaveSignals[0], frame, sizeof octaveSignals[0]);
     AnalyseOctaves(noteLevels);
 }
 
 void ConstantQTransform::AnalyseRing(const double ring[kFrameLength], int first,
                                      double noteLevels[kNoteCount]) {
     const int head = kFrameLength - first;
-    std::memcpy(fftInput[0], ring + first, head * sizeof(double));
-    std::memcpy(fftInput[0] + head, ring, first * sizeof(double));
+    std::memcpy(octaveSignals[0], ring + first, head * sizeof(double));
+    std::memcpy(octaveSignals[0] + head, ring, first * sizeof(double));
     AnalyseOctaves(noteLevels);
 }
 
 template <bool wide>
 inline void ConstantQTransform::TransformOctaves(double noteLevels[kNoteCount]) {
-    // Octave l + 1's input holds octave l's halved signal centred, at 128 - length / 4.
-    HalveOctaves(fftInput, octaveFilters);
+    // Octave l + 1's frame holds octave l's halved signal centred, at 128 - length / 4.
+    HalveOctaves(octaveSignals, octaveFilters);
 
     for (int l = 0; l < kOctaveCount; ++l) {
-        if (wide) {
-            wideFftPlan.TransformReal(fftInput[l], fftOutput);
-        } else {
-            fftPlan.transform_real(fftInput[l], fftOutput);
-        }
-        const double* bins = reinterpret_cast<const double*>(fftOutput);
+        const int length = kFrameLength >> l;
+        const int first = (kFrameLength - length) / 2;
         for (int pitchClass = 0; pitchClass < kPitchClassCount; ++pitchClass) {
-            // {re, im} in the lanes: re += xr kr - xi ki as xr kr + xi (-ki), and
-            // im += xi kr + xr ki, each lane summed in the order of the scalar form.
-            const double* x = bins + 2 * kConstantQStartBins[kernelSet][pitchClass];
-            const KernelTap* taps = kernelTaps[pitchClass];
-            Lanes sum = {0.0, 0.0};
-            for (int j = 0; j < kKernelTapCount; ++j) {
-                Lanes bin;
-                std::memcpy(&bin, x + 2 * j, sizeof bin);
-                sum = sum + (bin * taps[j].real + SwapLanes(bin) * taps[j].imaginary);
-            }
-            const double re = sum[0];
-            const double im = sum[1];
+            const NoteKernel& kernel = noteKernels[pitchClass];
+            double re, im;
+            NoteSum<wide>(octaveSignals[l], kernel.real, kernel.imaginary, first, length, re, im);
             const double level = std::sqrt(re * re + im * im) * octaveScales[l];
             noteLevels[pitchClass + octaveOffsets[l]] =
                 (levelLow < level && level < levelHigh) ? level : 0.0;
@@ -148,7 +188,7 @@ void ConstantQTransform::AnalyseOctaves(double noteLevels[kNoteCount]) {
     TransformOctaves<false>(noteLevels);
 }
 
-// The same code compiled for AVX2, with the FFT's own wide copy.
+// The same code compiled for AVX2.
 TIDEWELL_WIDE_TARGET void ConstantQTransform::TransformOctavesWide(double noteLevels[kNoteCount]) {
     TransformOctaves<true>(noteLevels);
 }

@@ -1,28 +1,26 @@
 #pragma once
 
-#include <complex>
-
-#include <kissfft.hh>
-
 #include "engine/Biquad.h"
 #include "engine/ConstantQKernels.h"
 #include "engine/CpuFeatures.h"
 #include "engine/Lanes.h"
-#include "engine/WideRealFft.h"
 
 namespace tidewell {
 
 // Five-octave constant-Q transform of a 256-sample analysis frame: the frame and four
-// low-passed, halved versions of it each go through a 256-point real FFT, and twelve spectral
-// kernels per octave read out the levels of the 60 notes C1..B5.
+// low-passed, halved versions of it, and twelve note kernels per octave that read out the
+// levels of the 60 notes C1..B5.
+//
+// A note's spectral kernel (12 bins of a 256-point DFT) is taken back into the time domain
+// once per kernel set: k[n] = sum over taps j of K_j W^((b + j) n), W = e^(-2 pi i / 256). The
+// kernel's sum over the frame's spectrum is then the frame's sum against k[n], over the samples
+// that are not zero (octave l holds 256 >> l of them): no transform of the whole frame.
 class ConstantQTransform {
 public:
     static constexpr int kFrameLength = 256;
-    static constexpr int kBinCount = kFrameLength / 2 + 1;
     static constexpr int kOctaveCount = 5;
     static constexpr int kNoteCount = 60;
 
-    // Makes the FFT plan; the only allocation of the analyser.
     ConstantQTransform();
 
     void SetAnalysisRate(double rate);
@@ -39,30 +37,27 @@ public:
     double AnalysisRate() const { return analysisRate; }
 
 private:
-    // The octaves of the frame already in fftInput[0].
+    // A note's kernel in the time domain, real and imaginary parts apart.
+    struct NoteKernel {
+        double real[kFrameLength];
+        double imaginary[kFrameLength];
+    };
+
+    void MakeNoteKernels();
+    // The octaves of the frame already in octaveSignals[0].
     void AnalyseOctaves(double noteLevels[kNoteCount]);
     template <bool wide>
     void TransformOctaves(double noteLevels[kNoteCount]);
     TIDEWELL_WIDE_TARGET void TransformOctavesWide(double noteLevels[kNoteCount]);
 
-    // A kernel tap {re, im} as two lane pairs: {re, re} and {-im, im}.
-    struct KernelTap {
-        Lanes real, imaginary;
-    };
-
     double analysisRate = 2400.0;
-    int kernelSet = 0;
-    kissfft<double> fftPlan;
-    WideRealFft wideFftPlan;
+    int kernelSet = -1; // the set in noteKernels (none yet)
     int octaveOffsets[kOctaveCount] = {48, 36, 24, 12, 0};
     Biquad octaveFilters[4][2];
-    // Transform input per octave; each halved signal is written straight into the middle of
-    // the next octave's input, and the rest stays zero from construction on.
-    double fftInput[kOctaveCount][kFrameLength] = {};
-    // Bins 1..127 of the current octave's transform (bin 0 and bin 128, packed into the first
-    // entry, lie outside every kernel).
-    std::complex<double> fftOutput[kFrameLength / 2];
-    KernelTap kernelTaps[kPitchClassCount][kKernelTapCount] = {};
+    // Each octave's signal centred in its frame; each halved signal is written straight into
+    // the middle of the next octave's frame, and the rest stays zero from construction on.
+    double octaveSignals[kOctaveCount][kFrameLength] = {};
+    NoteKernel noteKernels[kPitchClassCount];
     double octaveScales[kOctaveCount] = {1.0, 2.0, 4.0, 8.0, 16.0};
     double levelLow = -100.0;
     double levelHigh = 100.0;

@@ -1,9 +1,11 @@
 // The engine's constant-Q transform gives exactly the note levels of the plain step-by-step
-// transform, whose FFT is compiled with the default complex arithmetic: for ordinary, loud,
-// tiny and overflowing frames, for frames holding infinities and NaN, at both analysis rates,
-// over successive frames (the octave filters carry their states) and across a rate change.
+// transform, in both its copies: for ordinary, loud, tiny and overflowing frames, for frames
+// holding infinities and NaN, at both analysis rates, over successive frames (the octave
+// filters carry their states) and across a rate change. Its time-domain sums stay within
+// rounding of the spectral form (the FFT of each octave's frame and the spectral kernels).
 #include "engine/ConstantQTransform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -50,6 +52,39 @@ struct Case {
     FrameSignal signal;
 };
 
+// Sets both transforms to the case's rate and runs its five frames, handing each frame's
+// levels to check(frame, first levels, second levels).
+template <typename First, typename Second, typename Check>
+void RunFrames(const Case& c, First& first, Second& second, Check&& check) {
+    first.SetAnalysisRate(c.rate);
+    second.SetAnalysisRate(c.rate);
+    for (int f = 0; f < 5; ++f) {
+        if (f == 2 && c.rateFromFrame2 != 0.0) {
+            first.SetAnalysisRate(c.rateFromFrame2);
+            second.SetAnalysisRate(c.rateFromFrame2);
+        }
+        double firstFrame[256], secondFrame[256];
+        for (int k = 0; k < 256; ++k) {
+            firstFrame[k] = secondFrame[k] = c.signal(f, k);
+        }
+        double firstLevels[60], secondLevels[60];
+        std::memset(firstLevels, 0x5a, sizeof firstLevels); // every level must be written
+        std::memset(secondLevels, 0x5a, sizeof secondLevels);
+        first.Analyse(firstFrame, firstLevels);
+        second.Analyse(secondFrame, secondLevels);
+        check(f, firstLevels, secondLevels);
+    }
+}
+
+// The plain transform read the spectral way.
+struct SpectralForm {
+    PlainConstantQTransform plain;
+    void SetAnalysisRate(double rate) { plain.SetAnalysisRate(rate); }
+    void Analyse(double frame[256], double levels[60]) {
+        plain.AnalyseThroughSpectrum(frame, levels);
+    }
+};
+
 const Case kCases[] = {
     {"notes at 2400 Hz", 2400.0, 0.0, true, Notes},
     {"notes at 2205 Hz", 2205.0, 0.0, true, Notes},
@@ -81,31 +116,38 @@ TEST(ConstantQTransformExact, NoteLevelsMatchThePlainTransformBitForBit) {
             auto engine = std::make_unique<ConstantQTransform>();
             engine->SetWideVectors(wide);
             auto plain = std::make_unique<PlainConstantQTransform>();
-            engine->SetAnalysisRate(c.rate);
-            plain->SetAnalysisRate(c.rate);
             bool someLevel = false;
-            for (int f = 0; f < 5; ++f) {
-                if (f == 2 && c.rateFromFrame2 != 0.0) {
-                    engine->SetAnalysisRate(c.rateFromFrame2);
-                    plain->SetAnalysisRate(c.rateFromFrame2);
-                }
-                double engineFrame[256], plainFrame[256];
-                for (int k = 0; k < 256; ++k) {
-                    engineFrame[k] = plainFrame[k] = c.signal(f, k);
-                }
-                double expected[60], actual[60];
-                std::memset(actual, 0x5a, sizeof actual); // every level must be written
-                plain->Analyse(plainFrame, expected);
-                engine->Analyse(engineFrame, actual);
+            RunFrames(c, *plain, *engine, [&](int f, const double* expected, const double* actual) {
                 for (int n = 0; n < 60; ++n) {
                     EXPECT_EQ(std::memcmp(&expected[n], &actual[n], sizeof(double)), 0)
                         << "frame " << f << " note " << n << ": " << expected[n] << " vs "
                         << actual[n];
                     someLevel = someLevel || expected[n] > 0.0;
                 }
-            }
+            });
             EXPECT_TRUE(someLevel || !c.expectSomeLevel);
         }
+}
+
+TEST(ConstantQTransformExact, NoteLevelsStayWithinRoundingOfTheSpectralForm) {
+    // Each level within 1e-14 of the frame's largest level; a level the spectral form stores as
+    // 0 (not finite, or outside the range) the same, and the same the other way round.
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto engine = std::make_unique<ConstantQTransform>();
+        auto spectral = std::make_unique<SpectralForm>();
+        RunFrames(c, *spectral, *engine, [&](int f, const double* expected, const double* actual) {
+            double largest = 0.0;
+            for (int n = 0; n < 60; ++n) {
+                largest = std::max(largest, expected[n]);
+            }
+            for (int n = 0; n < 60; ++n) {
+                EXPECT_EQ(expected[n] == 0.0, actual[n] == 0.0) << "frame " << f << " note " << n;
+                const double difference = std::fabs(expected[n] - actual[n]);
+                EXPECT_LE(difference, 1e-14 * largest) << "frame " << f << " note " << n;
+            }
+        });
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@ namespace {
 
 #include "engine/Biquad.h"
 #include "engine/ConstantQKernels.h"
+#include "engine/DftTwiddles.h"
 #include "engine/RateTable.h"
 
 namespace tidewell {
@@ -38,6 +39,8 @@ void LowPassAndHalve(double* signal, int length, Biquad (&pair)[2], double* halv
 struct PlainConstantQTransform::State {
     kissfft<double> fft{128, false};
     int kernelSet = 0;
+    double kernelReal[12][256] = {};
+    double kernelImaginary[12][256] = {};
     Biquad octaveFilters[4][2];
     double octaveSignals0[128] = {};
     double octaveSignals1[64] = {};
@@ -60,10 +63,25 @@ void PlainConstantQTransform::SetAnalysisRate(double rate) {
         state->octaveFilters[l][1].DesignLowPass(kCutOffs[l], octaveRate);
     }
     state->kernelSet = TruncateRate(rate) == 2205 ? 1 : 0;
+    // k[n] = sum over taps j of K_j W^((b + j) n), one complex product at a time.
+    for (int m = 0; m < kPitchClassCount; ++m) {
+        const int b = kConstantQStartBins[state->kernelSet][m];
+        const double(*kernel)[2] = kConstantQKernels[state->kernelSet][m];
+        for (int n = 0; n < 256; ++n) {
+            double re = 0.0;
+            double im = 0.0;
+            for (int j = 0; j < kKernelTapCount; ++j) {
+                const DftTwiddle w = DftTwiddle256(((b + j) * n) % 256);
+                re += kernel[j][0] * w.real - kernel[j][1] * w.imaginary;
+                im += kernel[j][0] * w.imaginary + kernel[j][1] * w.real;
+            }
+            state->kernelReal[m][n] = re;
+            state->kernelImaginary[m][n] = im;
+        }
+    }
 }
 
-void PlainConstantQTransform::Analyse(double frame[256], double noteLevels[60]) {
-    State& s = *state;
+void PlainConstantQTransform::PrepareOctaves(State& s, double frame[256]) {
     for (auto& input : s.fftInput) {
         for (double& x : input) {
             x = 0.0;
@@ -88,7 +106,33 @@ void PlainConstantQTransform::Analyse(double frame[256], double noteLevels[60]) 
     for (int i = 0; i < 16; ++i) {
         s.fftInput[4][120 + i] = s.octaveSignals3[i];
     }
+}
 
+void PlainConstantQTransform::Analyse(double frame[256], double noteLevels[60]) {
+    State& s = *state;
+    PrepareOctaves(s, frame);
+    for (int l = 0; l < 5; ++l) {
+        // Octave l's samples: the 256 >> l in the middle of its frame.
+        const int length = 256 >> l;
+        const int first = (256 - length) / 2;
+        for (int m = 0; m < kPitchClassCount; ++m) {
+            double partialRe[4] = {0.0, 0.0, 0.0, 0.0};
+            double partialIm[4] = {0.0, 0.0, 0.0, 0.0};
+            for (int n = first; n < first + length; ++n) {
+                partialRe[n % 4] += s.fftInput[l][n] * s.kernelReal[m][n];
+                partialIm[n % 4] += s.fftInput[l][n] * s.kernelImaginary[m][n];
+            }
+            const double re = (partialRe[0] + partialRe[2]) + (partialRe[1] + partialRe[3]);
+            const double im = (partialIm[0] + partialIm[2]) + (partialIm[1] + partialIm[3]);
+            const double level = std::sqrt(re * re + im * im) * kOctaveScales[l];
+            noteLevels[m + kOctaveOffsets[l]] = (-100.0 < level && level < 100.0) ? level : 0.0;
+        }
+    }
+}
+
+void PlainConstantQTransform::AnalyseThroughSpectrum(double frame[256], double noteLevels[60]) {
+    State& s = *state;
+    PrepareOctaves(s, frame);
     for (int l = 0; l < 5; ++l) {
         std::complex<double> packed[128];
         s.fft.transform_real(s.fftInput[l], packed);
