@@ -1,6 +1,7 @@
 # Outside code, all from Debian's packages (scripts/packages.txt).
 
-# KissFFT: only the header-only C++ template is used, in double precision.
+# KissFFT: only the header-only C++ template, in double precision, for the kernel derivation
+# tool and the analysis tests' spectral copy (the engine reads its notes without an FFT).
 find_path(KISSFFT_INCLUDE_DIR kissfft.hh PATH_SUFFIXES kissfft REQUIRED)
 add_library(kissfft_header INTERFACE)
 target_include_directories(kissfft_header SYSTEM INTERFACE ${KISSFFT_INCLUDE_DIR})
