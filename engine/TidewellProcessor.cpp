@@ -128,6 +128,7 @@ void TidewellProcessor::ApplyReverbTime() {
     for (ResonatorNetwork& network : networks) {
         network.SetTimeMode(switches.ReverbTime());
     }
+    secondBankMoved = true;
 }
 
 void TidewellProcessor::Reset(double hostSampleRate) {
@@ -246,6 +247,7 @@ void TidewellProcessor::ProcessBlock(const double* const* inputs, double* const*
         double* const passOutputs[kChannelCount] = {outputs[0] + first, outputs[1] + first};
         levels.BeginPass(first);
         ProcessPass(finiteInput.Guard(passInputs, count), count, secondInputMissing, passOutputs);
+        secondBankMoved = secondBankMoved || pass.bankRuns;
         if (restGate.RestReached()) {
             EnterRest();
         }
@@ -267,13 +269,29 @@ void TidewellProcessor::RecordAnalysis(int ch, int frame) {
     std::copy(std::begin(pitchProfile[ch]), std::end(pitchProfile[ch]), record.profile);
     ++record.analyses;
     record.analysisFrame = streamFrames + frame;
+    // The retune has just moved the second bank's lines if the bank runs.
+    secondBankMoved = secondBankMoved || pass.bankRuns;
+    FollowSecondBank();
     for (int k = 0; k < ResonatorNetwork::kLineCount; ++k) {
         record.firstBankAtAnalysis[k] = networks[ch].bank1[k].Tuning();
-        record.secondBankAtAnalysis[k] = networks[ch].bank2[k].Tuning();
+        record.secondBankAtAnalysis[k] = secondBankTunings[ch][k];
     }
 }
 
+void TidewellProcessor::FollowSecondBank() const {
+    if (!secondBankMoved) {
+        return;
+    }
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        for (int k = 0; k < ResonatorNetwork::kLineCount; ++k) {
+            secondBankTunings[ch][k] = networks[ch].bank2[k].Tuning();
+        }
+    }
+    secondBankMoved = false;
+}
+
 void TidewellProcessor::ReadTuning(TuningSnapshot& out) const {
+    FollowSecondBank();
     for (int ch = 0; ch < kChannelCount; ++ch) {
         ChannelTuning& channel = out.channels[ch];
         channel = analysisRecords[ch];
@@ -281,7 +299,7 @@ void TidewellProcessor::ReadTuning(TuningSnapshot& out) const {
         std::copy(std::begin(pitchProfile[ch]), std::end(pitchProfile[ch]), channel.profile);
         for (int k = 0; k < ResonatorNetwork::kLineCount; ++k) {
             channel.firstBank[k] = networks[ch].bank1[k].Tuning();
-            channel.secondBank[k] = networks[ch].bank2[k].Tuning();
+            channel.secondBank[k] = secondBankTunings[ch][k];
         }
     }
     out.channelsRunning = pass.Channels();

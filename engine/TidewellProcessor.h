@@ -144,6 +144,9 @@ private:
     void EnterRest();
     // The tuning tap: a channel's analysis has just retuned its network, at a frame of the pass.
     void RecordAnalysis(int ch, int frame);
+    // The second bank's tunings kept up to date: read again after a pass that ran the bank or a
+    // change of its mode or rate, not at every snapshot.
+    void FollowSecondBank() const;
 
     // One pass of frames 0 .. frames - 1 of the given inputs and outputs, dispatched to the
     // copy compiled for the processor's instruction set (the wide copy where it runs AVX2).
@@ -215,6 +218,10 @@ private:
     int64_t tuningPublishedAt = 0;
     int tuningEvery = 1; // frames: kTuningSeconds at the host rate
     ChannelTuning analysisRecords[kChannelCount];
+    // A standing second bank's state is memory no block touches; reading it for every snapshot
+    // cost more than the rest of the snapshot, so its tunings are kept here while it stands.
+    mutable LineTuning secondBankTunings[kChannelCount][ResonatorNetwork::kLineCount];
+    mutable bool secondBankMoved = true;
     TuningExchange tuningOut;
 };
 

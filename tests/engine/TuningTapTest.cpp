@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "SignalTools.h"
+#include "engine/TidewellProcessorView.h"
 
 namespace tidewell {
 
@@ -151,6 +152,40 @@ TEST(TuningTap, ProfilesHearTheChordAndLinesCrossfadeFromWhereTheyWere) {
         previous[row.channel] = &row;
     }
     EXPECT_TRUE(movedAfterTheChange);
+}
+
+TEST(TuningTap, TheSecondBankIsShownAsItStandsWhetherItRunsOrNot) {
+    // "Reverb Time" switched on and off, also while its crossfade runs, a reset between, then
+    // off and the long silence that renews every stage.
+    auto p = std::make_unique<TidewellProcessor>(kRate);
+    const std::vector<double> x = EMajorThenAMinor();
+    const int block = 480;
+    std::vector<double> left(block), right(block);
+    const int modes[] = {2, 0, 0, 4, 0, 1, 1, 0, 3, 3};
+    const int soundBlocks = static_cast<int>(x.size()) / block;
+    const int silentBlocks = static_cast<int>(9.0 * kRate) / block;
+    for (int b = 0; b < soundBlocks + silentBlocks; ++b) {
+        if (b % 11 == 0) {
+            p->SetReverbTime(b < soundBlocks ? modes[(b / 11) % 10] : 0);
+        }
+        if (b == 150) {
+            p->Reset(kRate);
+        }
+        for (int n = 0; n < block; ++n) {
+            left[n] = right[n] = b < soundBlocks ? x[b * block + n] : 0.0;
+        }
+        const double* inputs[2] = {left.data(), right.data()};
+        double* outputs[2] = {left.data(), right.data()};
+        p->ProcessBlock(inputs, outputs, block, false);
+        TuningSnapshot s;
+        p->ReadTuning(s);
+        for (int ch = 0; ch < 2; ++ch) {
+            for (int k = 0; k < 4; ++k) {
+                const LineTuning line = Inspect(*p).Network(ch).bank2[k].Tuning();
+                ASSERT_TRUE(s.channels[ch].secondBank[k] == line) << b << " " << ch << " " << k;
+            }
+        }
+    }
 }
 
 TEST(TuningTap, AtRestTheSnapshotSaysNothingSounds) {
