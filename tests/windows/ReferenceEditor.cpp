@@ -4,20 +4,14 @@
 #include "plugin/IParamRecord.h"
 #include "plugin/IPlugBase.h"
 #include "product/TidewellEditor.h"
+#include "tests/support/TestParams.h"
 
 namespace tidewell {
 
 ReferencePlug::ReferencePlug()
     : IPlugBase(8, "1-1 2-2", 1, "Tidewell", "", "Quenmark", 0x300, 0x54647765, 0x516e6d6b, 1,
                 false, false) {
-    GetParam(0)->DefineDouble("Mix", 30, 0, 100, 0.01, "%", 1.0);
-    GetParam(1)->DefineDouble("Master Volume", 110, 0, 310, 0.01, "%", 2.0);
-    GetParam(2)->DefineDouble("Reverb Volume", 90, 0, 250, 0.01, "%", 2.0);
-    GetParam(3)->DefineDouble("Reverb Depth", 30, 10, 91, 0.01, "%", 2.0);
-    GetParam(4)->DefineInt("Reverb Pitch", 2, 0, 4, "");
-    GetParam(5)->DefineBool("Stereo Switch", 1, "");
-    GetParam(6)->DefineDouble("Stereo Width", 30, 0, 50, 0.01, "%", 1.0);
-    GetParam(7)->DefineInt("Reverb Time", 0, 0, 4, "");
+    DefineEffectParamsForTest(*this);
 }
 
 std::vector<uint32_t> ReferenceEditorPixels(const std::vector<double>& normalized, double scale,
