@@ -136,6 +136,7 @@ void TidewellProcessor::Reset(double hostSampleRate) {
     streamFrames = 0;
     tuningEvery = std::max(1, static_cast<int>(std::lround(kTuningSeconds * sampleRate)));
     tuningPublishedAt = -tuningEvery;
+    restPublished = false;
     for (ChannelTuning& record : analysisRecords) {
         record = ChannelTuning();
     }
@@ -210,6 +211,7 @@ void TidewellProcessor::EnterRest() {
     }
     PrepareStages(sampleRate);
     restGate.Rest();
+    restPublished = false;
 }
 
 // The block: passes between the rest gate's silences.
@@ -255,10 +257,13 @@ void TidewellProcessor::ProcessBlock(const double* const* inputs, double* const*
         streamFrames += count;
     }
     levels.Advance(frames);
-    if (streamFrames - tuningPublishedAt >= tuningEvery) {
+    // At rest nothing changes but the stream's frames: one snapshot says so.
+    const bool restShown = restPublished && restGate.AtRest();
+    if (!restShown && streamFrames - tuningPublishedAt >= tuningEvery) {
         ReadTuning(tuningOut.Back());
         tuningOut.Publish();
         tuningPublishedAt = streamFrames;
+        restPublished = restGate.AtRest();
     }
 }
 

@@ -74,7 +74,8 @@ public:
     // serialized).
     void ReadTuning(TuningSnapshot& out) const;
     // The snapshot published after the newest block that ended at least kTuningSeconds after
-    // the one published before it, when one came since the last call (false, out untouched,
+    // the one published before it (at rest: one, until a setting changes or the rest ends),
+    // when one came since the last call (false, out untouched,
     // when none did). One reading thread, any but the processing one: neither side waits for
     // the other.
     bool TakeNewestTuning(TuningSnapshot& out) { return tuningOut.TakeNewest(out); }
@@ -216,7 +217,8 @@ private:
     // analysis, and the snapshots handed to a reader.
     int64_t streamFrames = 0;
     int64_t tuningPublishedAt = 0;
-    int tuningEvery = 1; // frames: kTuningSeconds at the host rate
+    bool restPublished = false; // a snapshot of the rest state went out since rest began
+    int tuningEvery = 1;        // frames: kTuningSeconds at the host rate
     ChannelTuning analysisRecords[kChannelCount];
     // A standing second bank's state is memory no block touches; reading it for every snapshot
     // cost more than the rest of the snapshot, so its tunings are kept here while it stands.

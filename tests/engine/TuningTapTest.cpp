@@ -188,11 +188,12 @@ TEST(TuningTap, TheSecondBankIsShownAsItStandsWhetherItRunsOrNot) {
     }
 }
 
-TEST(TuningTap, AtRestTheSnapshotSaysNothingSounds) {
+TEST(TuningTap, AtRestOneSnapshotSaysNothingSoundsUntilASettingChanges) {
     auto p = std::make_unique<TidewellProcessor>(kRate);
     const std::vector<double> x = EMajorThenAMinor();
     std::vector<double> left(4096), right(4096);
     TuningSnapshot s;
+    // Whether a snapshot came from the blocks.
     auto run = [&](bool sound, int blocks) {
         for (int b = 0; b < blocks; ++b) {
             for (int n = 0; n < 4096; ++n) {
@@ -202,16 +203,25 @@ TEST(TuningTap, AtRestTheSnapshotSaysNothingSounds) {
             double* outputs[2] = {left.data(), right.data()};
             p->ProcessBlock(inputs, outputs, 4096, false);
         }
-        ASSERT_TRUE(p->TakeNewestTuning(s));
+        return p->TakeNewestTuning(s);
     };
-    run(true, 20);
+    ASSERT_TRUE(run(true, 20));
     EXPECT_FALSE(s.atRest);
     EXPECT_NE(*std::max_element(s.channels[0].profile, s.channels[0].profile + 12), 0.0);
-    run(false, static_cast<int>(9.0 * kRate / 4096));
+    ASSERT_TRUE(run(false, static_cast<int>(9.0 * kRate / 4096)));
     EXPECT_TRUE(s.atRest);
     for (const ChannelTuning& c : s.channels) {
         EXPECT_TRUE(std::all_of(c.profile, c.profile + 12, [](double v) { return v == 0.0; }));
     }
+    // Resting on, nothing new; a setting made at rest shows; sound ends the rest.
+    EXPECT_FALSE(run(false, 30));
+    p->SetReverbTime(3);
+    ASSERT_TRUE(run(false, 1));
+    EXPECT_TRUE(s.atRest);
+    EXPECT_TRUE(s.secondBankRuns);
+    EXPECT_FALSE(run(false, 30));
+    ASSERT_TRUE(run(true, 1));
+    EXPECT_FALSE(s.atRest);
 }
 
 } // namespace
