@@ -260,11 +260,17 @@ void TidewellProcessor::ProcessBlock(const double* const* inputs, double* const*
     // At rest nothing changes but the stream's frames: one snapshot says so.
     const bool restShown = restPublished && restGate.AtRest();
     if (!restShown && streamFrames - tuningPublishedAt >= tuningEvery) {
-        ReadTuning(tuningOut.Back());
-        tuningOut.Publish();
-        tuningPublishedAt = streamFrames;
-        restPublished = restGate.AtRest();
+        PublishTuning();
     }
+}
+
+// Out of line: inlined into ProcessBlock, this code made the rest state's blocks a third dearer
+// though they never run it (the same instructions ran, at 460 instead of 346 ns a block).
+__attribute__((noinline)) void TidewellProcessor::PublishTuning() {
+    ReadTuning(tuningOut.Back());
+    tuningOut.Publish();
+    tuningPublishedAt = streamFrames;
+    restPublished = restGate.AtRest();
 }
 
 // The tuning tap.

@@ -148,6 +148,8 @@ private:
     // The second bank's tunings kept up to date: read again after a pass that ran the bank or a
     // change of its mode or rate, not at every snapshot.
     void FollowSecondBank() const;
+    // The state now into the exchange, for its reader.
+    void PublishTuning();
 
     // One pass of frames 0 .. frames - 1 of the given inputs and outputs, dispatched to the
     // copy compiled for the processor's instruction set (the wide copy where it runs AVX2).
