@@ -14,7 +14,22 @@ bool DetectWideVectors() {
 #endif
 }
 
+bool DetectWideRegisters() {
+#if TIDEWELL_WIDE_VECTORS
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+           __builtin_cpu_supports("avx512vl");
+#else
+    return false;
+#endif
+}
+
 } // namespace
+
+bool CpuRunsWideRegisters() {
+    static const bool runs = DetectWideRegisters();
+    return runs;
+}
 
 bool CpuRunsWideVectors() {
     // Asked once, on the first instance's construction (a thread-safe static).

@@ -40,7 +40,8 @@
 // The levels each stage reads come from Levels (per frame or per wet sample of the pass), what
 // runs from SwitchState (fixed over a pass), and the pass's buffers are PassBuffers.
 //
-// The wide copy: ProcessPassWide is compiled for AVX2 with `flatten`, so the stage templates it
+// The wide copy: ProcessPassWide is compiled for AVX2 with `flatten` (and again, as
+// ProcessPassWideRegisters, for AVX2 with AVX-512VL's 32 registers), so the stage templates it
 // instantiates with wide = true are inlined into it and compiled for AVX2; that is where the
 // 256-bit loops are. A stage with wide code must therefore be a template on `wide` defined in
 // this file or a header, or carry a wide copy of its own in its .cpp (as TunedDelayLine and
@@ -165,9 +166,14 @@ void TidewellProcessor::PrepareStages(double hostSampleRate) {
 
 void TidewellProcessor::SetWideVectors(bool on) {
     wideVectors = on && CpuRunsWideVectors();
+    wideRegisters = wideVectors && CpuRunsWideRegisters();
     for (PitchClassAnalyser& analyser : analysers) {
         analyser.SetWideVectors(wideVectors);
     }
+}
+
+void TidewellProcessor::SetWideRegisters(bool on) {
+    wideRegisters = on && wideVectors && CpuRunsWideRegisters();
 }
 
 void TidewellProcessor::SetStereo(bool on) {
@@ -322,6 +328,10 @@ void TidewellProcessor::ReadTuning(TuningSnapshot& out) const {
 void TidewellProcessor::ProcessPass(const double* const* inputs, int frames,
                                     bool secondInputMissing, double* const* outputs) {
 #if TIDEWELL_WIDE_VECTORS
+    if (wideRegisters) {
+        ProcessPassWideRegisters(inputs, frames, secondInputMissing, outputs);
+        return;
+    }
     if (wideVectors) {
         ProcessPassWide(inputs, frames, secondInputMissing, outputs);
         return;
@@ -334,6 +344,12 @@ void TidewellProcessor::ProcessPass(const double* const* inputs, int frames,
 TIDEWELL_WIDE_TARGET void TidewellProcessor::ProcessPassWide(const double* const* inputs,
                                                              int frames, bool secondInputMissing,
                                                              double* const* outputs) {
+    RunPass<true>(inputs, frames, secondInputMissing, outputs);
+}
+
+TIDEWELL_WIDE_REGISTERS_TARGET void
+TidewellProcessor::ProcessPassWideRegisters(const double* const* inputs, int frames,
+                                            bool secondInputMissing, double* const* outputs) {
     RunPass<true>(inputs, frames, secondInputMissing, outputs);
 }
 

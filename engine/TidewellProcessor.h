@@ -82,8 +82,11 @@ public:
 
     // Whether the loops compiled for AVX2 run, the wet path's and the analysers' (they give the
     // same doubles). On by default where the processor has them; turning it on elsewhere does
-    // nothing.
+    // nothing. Where the processor also has AVX-512VL, the wet path's pass runs its copy for
+    // it (the same 256-bit loops with more registers, the same doubles) unless it is turned
+    // off.
     void SetWideVectors(bool on);
+    void SetWideRegisters(bool on);
 
 private:
     // Tests and figures read the stages' state through it.
@@ -157,6 +160,10 @@ private:
                      double* const* outputs);
     TIDEWELL_WIDE_TARGET void ProcessPassWide(const double* const* inputs, int frames,
                                               bool secondInputMissing, double* const* outputs);
+    TIDEWELL_WIDE_REGISTERS_TARGET void ProcessPassWideRegisters(const double* const* inputs,
+                                                                 int frames,
+                                                                 bool secondInputMissing,
+                                                                 double* const* outputs);
     template <bool wide>
     void RunPass(const double* const* inputs, int frames, bool secondInputMissing,
                  double* const* outputs);
@@ -197,6 +204,7 @@ private:
     int reverbPitch = 1;
     int rateFactor = 1;
     bool wideVectors = CpuRunsWideVectors();
+    bool wideRegisters = CpuRunsWideRegisters(); // the wide pass's copy for AVX-512VL
     Levels levels;
     Switches switches;
     SwitchState pass; // of the pass running or last run

@@ -12,6 +12,7 @@ public:
     explicit TidewellProcessorView(const TidewellProcessor& processor) : processor(processor) {}
 
     bool WideVectors() const { return processor.wideVectors; }
+    bool WideRegisters() const { return processor.wideRegisters; }
     int RateFactor() const { return processor.rateFactor; }
     double SampleRate() const { return processor.sampleRate; }
     // The channels whose wet path ran in the last pass (after a switch and before any pass:

@@ -206,24 +206,35 @@ long FirstDifference(const std::vector<double>& a, const std::vector<double>& b)
     return -1;
 }
 
-// Both copies of the engine's loops: the baseline one and, where the processor has them, the one
-// compiled for 256-bit vectors.
-std::vector<bool> WideSettings() {
-    std::vector<bool> settings = {false};
+// Every copy of the engine's loops the processor runs: the baseline one, the one compiled for
+// 256-bit vectors and, where the processor also has AVX-512VL, its copy of the wide pass.
+struct LoopCopy {
+    const char* name;
+    bool wideVectors;
+    bool wideRegisters;
+};
+
+std::vector<LoopCopy> LoopCopies() {
+    std::vector<LoopCopy> copies = {{"baseline", false, false}};
     if (CpuRunsWideVectors()) {
-        settings.push_back(true);
+        copies.push_back({"wide vectors", true, false});
     }
-    return settings;
+    if (CpuRunsWideRegisters()) {
+        copies.push_back({"wide vectors, more registers", true, true});
+    }
+    return copies;
 }
 
 TEST(OptimisedPath, RendersTheReferenceDoublesBitForBit) {
-    for (const bool wide : WideSettings())
+    for (const LoopCopy& copy : LoopCopies())
         for (const Case& c : kCases) {
-            SCOPED_TRACE(std::string(c.name) + (wide ? ", wide vectors" : ""));
+            SCOPED_TRACE(std::string(c.name) + ", " + copy.name);
             auto reference = std::make_unique<ReferenceProcessor>(48000.0);
             auto engine = std::make_unique<TidewellProcessor>(48000.0);
-            engine->SetWideVectors(wide);
-            ASSERT_EQ(Inspect(*engine).WideVectors(), wide);
+            engine->SetWideVectors(copy.wideVectors);
+            engine->SetWideRegisters(copy.wideRegisters);
+            ASSERT_EQ(Inspect(*engine).WideVectors(), copy.wideVectors);
+            ASSERT_EQ(Inspect(*engine).WideRegisters(), copy.wideRegisters);
             Configure(*reference, c);
             Configure(*engine, c);
             const std::vector<double> expected = Render(*reference, c);
