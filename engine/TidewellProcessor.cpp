@@ -282,8 +282,8 @@ __attribute__((noinline)) void TidewellProcessor::PublishTuning() {
 // The tuning tap.
 
 void TidewellProcessor::RecordAnalysis(int ch, int frame) {
+    // The profile is read with the lines: it changes only at analyses (and at rest).
     ChannelTuning& record = analysisRecords[ch];
-    std::copy(std::begin(pitchProfile[ch]), std::end(pitchProfile[ch]), record.profile);
     ++record.analyses;
     record.analysisFrame = streamFrames + frame;
     // The retune has just moved the second bank's lines if the bank runs.

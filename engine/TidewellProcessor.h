@@ -75,9 +75,8 @@ public:
     void ReadTuning(TuningSnapshot& out) const;
     // The snapshot published after the newest block that ended at least kTuningSeconds after
     // the one published before it (at rest: one, until a setting changes or the rest ends),
-    // when one came since the last call (false, out untouched,
-    // when none did). One reading thread, any but the processing one: neither side waits for
-    // the other.
+    // when one came since the last call (false, out untouched, when none did). One reading
+    // thread, any but the processing one: neither side waits for the other.
     bool TakeNewestTuning(TuningSnapshot& out) { return tuningOut.TakeNewest(out); }
 
     // Whether the loops compiled for AVX2 run, the wet path's and the analysers' (they give the
