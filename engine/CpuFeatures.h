@@ -8,8 +8,8 @@
 #define TIDEWELL_WIDE_VECTORS 1
 #define TIDEWELL_WIDE_TARGET __attribute__((target("avx2"), flatten))
 // The same 256-bit code where the processor also has AVX-512VL: its 32 vector registers hold
-// what the 16 of AVX2 reload from memory (the tone filter's coefficients), with the same IEEE
-// operations and so the same doubles.
+// what the 16 of AVX2 reload from memory (the tone filter's coefficients), and the saturator
+// takes eight samples to a 512-bit register; the same IEEE operations and so the same doubles.
 #define TIDEWELL_WIDE_REGISTERS_TARGET __attribute__((target("avx2,avx512f,avx512vl"), flatten))
 #else
 #define TIDEWELL_WIDE_VECTORS 0

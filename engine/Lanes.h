@@ -26,6 +26,11 @@ typedef long long LaneBits __attribute__((vector_size(16)));
 // the loops compiled for wide vectors; elsewhere the compiler splits it in two.
 typedef double Quad __attribute__((vector_size(32), may_alias));
 
+// Eight doubles in one 512-bit register, for the loops compiled for AVX-512 (elsewhere the
+// compiler would take it apart element by element). Passed by reference only, like Quad.
+typedef double Octet __attribute__((vector_size(64), may_alias));
+typedef double UnalignedOctet __attribute__((vector_size(64), aligned(8), may_alias));
+
 inline Lanes Splat(double x) {
     return Lanes{x, x};
 }
@@ -80,6 +85,10 @@ TIDEWELL_WIDE_TARGET inline void LoadAt(const Lanes* frames, Quad& v) {
     LoadAt(reinterpret_cast<const double*>(frames), v);
 }
 
+inline void LoadAt(const double* p, Octet& v) {
+    v = *reinterpret_cast<const UnalignedOctet*>(p);
+}
+
 // The vector of neighbouring samples the loops work on: four in the wide copy, two in the
 // baseline one.
 template <bool wide>
@@ -103,8 +112,17 @@ TIDEWELL_WIDE_TARGET inline void Interleave(const Quad& a, const Quad& b, Lanes*
     StoreAt(reinterpret_cast<double*>(frames + 2), __builtin_shufflevector(a, b, 2, 6, 3, 7));
 }
 
-// The magnitude and the limits of the saturator, for one value, lanes and a Quad; written into a
-// result, as the 256-bit forms may not pass their values by value.
+inline void Interleave(const Octet& a, const Octet& b, Lanes* frames) {
+    typedef double UnalignedQuad __attribute__((vector_size(32), aligned(8), may_alias));
+    UnalignedQuad* out = reinterpret_cast<UnalignedQuad*>(frames);
+    out[0] = __builtin_shufflevector(a, b, 0, 8, 1, 9);
+    out[1] = __builtin_shufflevector(a, b, 2, 10, 3, 11);
+    out[2] = __builtin_shufflevector(a, b, 4, 12, 5, 13);
+    out[3] = __builtin_shufflevector(a, b, 6, 14, 7, 15);
+}
+
+// The magnitude and the limits of the saturator, for one value, lanes, a Quad and an Octet;
+// written into a result, as the wide forms may not pass their values by value.
 inline void AbsInto(double x, double& magnitude) {
     magnitude = std::fabs(x);
 }
@@ -119,6 +137,13 @@ inline void AbsInto(const Quad& x, Quad& magnitude) {
     const long long mask = 0x7fffffffffffffffLL;
     magnitude =
         reinterpret_cast<Quad>(reinterpret_cast<QuadBits>(x) & QuadBits{mask, mask, mask, mask});
+}
+
+inline void AbsInto(const Octet& x, Octet& magnitude) {
+    typedef long long OctetBits __attribute__((vector_size(64)));
+    const long long m = 0x7fffffffffffffffLL;
+    magnitude =
+        reinterpret_cast<Octet>(reinterpret_cast<OctetBits>(x) & OctetBits{m, m, m, m, m, m, m, m});
 }
 
 // Limits a value into -limit .. limit lane by lane; a NaN passes unchanged.
@@ -151,6 +176,12 @@ TIDEWELL_WIDE_TARGET inline void LimitInPlace(Quad& x, double limit) {
     LimitInPlace(high, limit);
     x = Quad{low[0], low[1], high[0], high[1]};
 #endif
+}
+
+inline void LimitInPlace(Octet& x, double limit) {
+    // Selections, which give what the scalar form gives (a NaN passes unchanged).
+    const Octet high = x >= limit ? Octet{} + limit : x;
+    x = high <= -limit ? Octet{} - limit : high;
 }
 
 } // namespace tidewell

@@ -41,14 +41,14 @@
 // runs from SwitchState (fixed over a pass), and the pass's buffers are PassBuffers.
 //
 // The wide copy: ProcessPassWide is compiled for AVX2 with `flatten` (and again, as
-// ProcessPassWideRegisters, for AVX2 with AVX-512VL's 32 registers), so the stage templates it
-// instantiates with wide = true are inlined into it and compiled for AVX2; that is where the
-// 256-bit loops are. A stage with wide code must therefore be a template on `wide` defined in
-// this file or a header, or carry a wide copy of its own in its .cpp (as TunedDelayLine and
-// ConstantQTransform do): a stage template moved into another .cpp would be called as its
-// baseline code and silently lose its 256-bit loops. Stages without wide code (Decimate, the
-// analysers' input filter) are plain functions that both copies call. The test
-// wide_pass_is_flattened checks the built library.
+// ProcessPassWideRegisters, for AVX2 with AVX-512VL's 32 registers and with octets = true, so
+// that the saturator takes 512-bit registers), so the stage templates it instantiates with
+// wide = true are inlined into it and compiled for AVX2; that is where the 256-bit loops are. A
+// stage with wide code must therefore be a template on `wide` defined in this file or a header, or
+// carry a wide copy of its own in its .cpp (as TunedDelayLine and ConstantQTransform do): a stage
+// template moved into another .cpp would be called as its baseline code and silently lose its
+// 256-bit loops. Stages without wide code (Decimate, the analysers' input filter) are plain
+// functions that both copies call. The test wide_pass_is_flattened checks the built library.
 
 namespace tidewell {
 
@@ -92,6 +92,17 @@ inline int CrossIntoFrames(const double* left, const double* right, int j, int f
     }
     return j;
 }
+
+// The saturator's vector: two, four or (the copy for AVX-512) eight neighbouring samples.
+template <bool wide, bool octets>
+struct LineSumVector {
+    typedef typename SampleVector<wide>::Type Type;
+};
+
+template <>
+struct LineSumVector<true, true> {
+    typedef Octet Type;
+};
 
 } // namespace
 
@@ -337,25 +348,25 @@ void TidewellProcessor::ProcessPass(const double* const* inputs, int frames,
         return;
     }
 #endif
-    RunPass<false>(inputs, frames, secondInputMissing, outputs);
+    RunPass<false, false>(inputs, frames, secondInputMissing, outputs);
 }
 
 // See the wide copy's rule at the top of this file.
 TIDEWELL_WIDE_TARGET void TidewellProcessor::ProcessPassWide(const double* const* inputs,
                                                              int frames, bool secondInputMissing,
                                                              double* const* outputs) {
-    RunPass<true>(inputs, frames, secondInputMissing, outputs);
+    RunPass<true, false>(inputs, frames, secondInputMissing, outputs);
 }
 
 TIDEWELL_WIDE_REGISTERS_TARGET void
 TidewellProcessor::ProcessPassWideRegisters(const double* const* inputs, int frames,
                                             bool secondInputMissing, double* const* outputs) {
-    RunPass<true>(inputs, frames, secondInputMissing, outputs);
+    RunPass<true, true>(inputs, frames, secondInputMissing, outputs);
 }
 
 // The pass: its inputs, the analysers' input filter and analyses, and the wet path.
 
-template <bool wide>
+template <bool wide, bool octets>
 void TidewellProcessor::RunPass(const double* const* inputs, int frames, bool secondInputMissing,
                                 double* const* outputs) {
     int analysisAt[kChannelCount] = {-1, -1};
@@ -388,7 +399,7 @@ void TidewellProcessor::RunPass(const double* const* inputs, int frames, bool se
     run.analysersAlongside = alongside;
     run.outputs[0] = outputs[0];
     run.outputs[1] = outputs[1];
-    RunWetPath<wide>(run);
+    RunWetPath<wide, octets>(run);
 
     if (alongside) {
         TakeAnalysisInputs(frames, analysisAt);
@@ -508,7 +519,7 @@ void TidewellProcessor::TakeAnalysisInputs(int frames, int analysisAt[kChannelCo
 
 // The wet path: stretches between retunes.
 
-template <bool wide>
+template <bool wide, bool octets>
 void TidewellProcessor::RunWetPath(const WetRun& run) {
     const int second = pass.SecondLane();
     RunStages stages;
@@ -535,7 +546,7 @@ void TidewellProcessor::RunWetPath(const WetRun& run) {
         if (at1 > begin && at1 < end) {
             end = at1;
         }
-        RunStretch<wide>(run, stages, begin, end);
+        RunStretch<wide, octets>(run, stages, begin, end);
         begin = end;
     }
 
@@ -546,7 +557,7 @@ void TidewellProcessor::RunWetPath(const WetRun& run) {
     }
 }
 
-template <bool wide>
+template <bool wide, bool octets>
 void TidewellProcessor::RunStretch(const WetRun& run, RunStages& stages, int begin, int end) {
     const int second = pass.SecondLane();
     const double* x0 = buffers.channelInputs[0] + begin;
@@ -561,7 +572,7 @@ void TidewellProcessor::RunStretch(const WetRun& run, RunStages& stages, int beg
     }
     LineOutputs outputsAt[kChannelCount];
     RunFirstBank<wide>(x0, x1, count, outputsAt);
-    SumAndSaturate<wide>(outputsAt[0], outputsAt[second], count);
+    SumAndSaturate<wide, octets>(outputsAt[0], outputsAt[second], count);
     if (pass.bankRuns) {
         RunSecondBank<wide>(stages.highPass, frames, count);
     }
@@ -615,13 +626,13 @@ void TidewellProcessor::RunFirstBank(const double* x0, const double* x1, int cou
     }
 }
 
-template <bool wide>
+template <bool wide, bool octets>
 void TidewellProcessor::SumAndSaturate(const LineOutputs& lane0, const LineOutputs& lane1,
                                        int count) {
     // Each channel's four lines summed in line order, scaled and saturated, a vector of
-    // neighbouring samples at a time; then crossed into lanes. No state: the processor
-    // overlaps the iterations freely.
-    typedef typename SampleVector<wide>::Type Vector;
+    // neighbouring samples at a time (eight in the copy for AVX-512); then crossed into lanes.
+    // No state: the processor overlaps the iterations freely.
+    typedef typename LineSumVector<wide, octets>::Type Vector;
     constexpr int width = sizeof(Vector) / sizeof(double);
     int t = 0;
     for (; t + width <= count; t += width) {

@@ -163,7 +163,9 @@ private:
                                                                  int frames,
                                                                  bool secondInputMissing,
                                                                  double* const* outputs);
-    template <bool wide>
+    // wide: the 256-bit loops; octets: besides, eight samples to a 512-bit register where a
+    // stage's loop gains by it (the copy for AVX-512).
+    template <bool wide, bool octets>
     void RunPass(const double* const* inputs, int frames, bool secondInputMissing,
                  double* const* outputs);
 
@@ -175,15 +177,15 @@ private:
     void FilterAnalysisInputs(int frames);
     void TakeAnalysisInputs(int frames, int analysisAt[kChannelCount]);
     void FinishAnalysisInputs(int frames);
-    template <bool wide>
+    template <bool wide, bool octets>
     void RunWetPath(const WetRun& run);
-    template <bool wide>
+    template <bool wide, bool octets>
     void RunStretch(const WetRun& run, RunStages& stages, int begin, int end);
     int Decimate(const WetRun& run, RunStages& stages, int begin, int end);
     template <bool wide>
     void RunFirstBank(const double* x0, const double* x1, int count,
                       LineOutputs outputsAt[kChannelCount]);
-    template <bool wide>
+    template <bool wide, bool octets>
     void SumAndSaturate(const LineOutputs& lane0, const LineOutputs& lane1, int count);
     template <bool wide>
     void RunSecondBank(LaneBiquad& highPass, WetSampleFrames frames, int count);
