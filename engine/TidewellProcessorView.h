@@ -20,6 +20,7 @@ public:
     int ChannelCount() const { return processor.pass.Channels(); }
     const ResonatorNetwork& Network(int ch) const { return processor.networks[ch]; }
     const ToneFilter& Tone(int ch) const { return processor.toneFilters[ch]; }
+    const PitchClassAnalyser& Analyser(int ch) const { return processor.analysers[ch]; }
 
 private:
     const TidewellProcessor& processor;

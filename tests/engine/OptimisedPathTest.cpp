@@ -153,7 +153,18 @@ void ChangeBetweenBlocks(P& p, int block, const Case& c) {
     }
 }
 
-// Renders the case; outputs of both channels concatenated.
+// Both analysers' newest profiles: the analysers' input filter's every bit reaches them, where
+// the output hears it only through a retune.
+const double* ProfileOf(const ReferenceProcessor& p, int ch) {
+    return p.Profile(ch);
+}
+
+const double* ProfileOf(const TidewellProcessor& p, int ch) {
+    return Inspect(p).Analyser(ch).Profile();
+}
+
+// Renders the case; outputs of both channels concatenated, then the analysers' profiles after
+// each block.
 template <typename P>
 std::vector<double> Render(P& p, const Case& c) {
     const int signalFrames = static_cast<int>(c.seconds * c.rate);
@@ -183,6 +194,7 @@ std::vector<double> Render(P& p, const Case& c) {
         outLeft = inLeft;
         outRight = inRight;
     }
+    std::vector<double> profiles;
     int index = 0;
     for (int first = 0; first < frames; first += c.block, ++index) {
         const int count = std::min(c.block, frames - first);
@@ -190,9 +202,13 @@ std::vector<double> Render(P& p, const Case& c) {
                                    (c.inPlace ? outRight : inRight).data() + first};
         double* outputs[2] = {outLeft.data() + first, outRight.data() + first};
         p.ProcessBlock(inputs, outputs, count, c.secondInputMissing);
+        for (int ch = 0; ch < 2; ++ch) {
+            profiles.insert(profiles.end(), ProfileOf(p, ch), ProfileOf(p, ch) + 12);
+        }
         ChangeBetweenBlocks(p, index, c);
     }
     outLeft.insert(outLeft.end(), outRight.begin(), outRight.end());
+    outLeft.insert(outLeft.end(), profiles.begin(), profiles.end());
     return outLeft;
 }
 

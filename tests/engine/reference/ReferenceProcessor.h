@@ -31,6 +31,9 @@ public:
     void SetReverbPitch(int row);
     void SetReverbTime(int mode);
 
+    // Channel ch's analyser's newest pitch-class profile.
+    const double* Profile(int ch) const { return analysers[ch].profile; }
+
 private:
     // A level that moves linearly from the value reached to a new one over `length` samples.
     struct Level {
