@@ -29,6 +29,9 @@
 // | 60 Hz high-pass                        | LaneBiquad::Process          | high-pass, bank input |
 // |                                        |                              | / high-pass, volume,  |
 // |                                        |                              | tone filter           |
+// | (AVX-512 copy, analysers alongside:    | PipelinedSections            | high-pass, volume,    |
+// | the high-pass and the analysers' input |                              | tone filter           |
+// | filter as one 512-bit section)         |                              |                       |
 // | second bank and its share              | RunSecondBank                |                       |
 // | "Reverb Volume"                        | RunToneLoop's volume step    | high-pass, volume,    |
 // | tone filter                            | ToneFilterLanes              | tone filter           |
@@ -576,7 +579,7 @@ void TidewellProcessor::RunStretch(const WetRun& run, RunStages& stages, int beg
     if (pass.bankRuns) {
         RunSecondBank<wide>(stages.highPass, frames, count);
     }
-    RunToneFilter<wide>(run, stages, begin, end, count, frames);
+    RunToneFilter<wide, octets>(run, stages, begin, end, count, frames);
     MixOutputs<wide>(run, begin, end, rateFactor > 1 ? buffers.hostWet + begin : buffers.wetValues);
 }
 
@@ -697,7 +700,7 @@ void TidewellProcessor::RunSecondBank(LaneBiquad& highPass, WetSampleFrames fram
     }
 }
 
-template <bool wide, typename Use>
+template <bool wide, bool pipelined, typename Use>
 void TidewellProcessor::RunToneLoop(RunStages& stages, int count, WetSampleFrames frames,
                                     Use&& use) {
     // Working copies in locals, so that the recursions' states stay in registers. The tone
@@ -739,6 +742,24 @@ void TidewellProcessor::RunToneLoop(RunStages& stages, int count, WetSampleFrame
     const bool moving = levels.reverbVolume.Moving();
     if (pass.bankRuns) {
         moving ? loop(fromSecondBank, movingVolume) : loop(fromSecondBank, steadyVolume);
+    } else if constexpr (pipelined) {
+        // The high-pass in the pipelined sections (loaded by RunSectionsAlongside), which take
+        // the analysers' input filter kLag steps behind.
+        constexpr int lag = PipelinedSections::kLag;
+        PipelinedSections sections = stages.sections;
+        auto fromSections = [&](int t) {
+            Lanes analysisValue;
+            if (t < lag) {
+                return sections.Step<true>(t, count, buffers.lineSums[t], stages.analysisSource[t],
+                                           analysisValue);
+            }
+            const Lanes y = sections.Step<false>(t, count, buffers.lineSums[t],
+                                                 stages.analysisSource[t], analysisValue);
+            stages.analysisValues[t - lag] = analysisValue;
+            return y;
+        };
+        moving ? loop(fromSections, movingVolume) : loop(fromSections, steadyVolume);
+        stages.sections = sections;
     } else {
         moving ? loop(fromHighPass, movingVolume) : loop(fromHighPass, steadyVolume);
     }
@@ -747,7 +768,7 @@ void TidewellProcessor::RunToneLoop(RunStages& stages, int count, WetSampleFrame
     stages.toneSamples = done + count;
 }
 
-template <bool wide>
+template <bool wide, bool octets>
 void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int begin, int end,
                                       int count, WetSampleFrames frames) {
     // What the tone filter's loop does with each result: the interpolation when decimating,
@@ -763,22 +784,49 @@ void TidewellProcessor::RunToneFilter(const WetRun& run, RunStages& stages, int 
             }
         };
         zeros(frames.first - begin);
-        RunToneLoop<wide>(stages, count, frames, [&](int, Lanes sample) {
+        RunToneLoop<wide, false>(stages, count, frames, [&](int, Lanes sample) {
             buffers.hostWet[frame++] = rate.Interpolate(sample);
             zeros(rate.Factor() - 1);
         });
         stages.rate = rate;
+    } else if (octets && run.analysersAlongside && !pass.bankRuns) {
+        RunSectionsAlongside<octets>(stages, begin, count, frames);
     } else if (run.analysersAlongside) {
         // The stretch is the pass: the analysers' input filter on its frames.
         AnalysisFilterLanes analysis = analysisFilters;
-        RunToneLoop<wide>(stages, count, frames, [&](int t, Lanes sample) {
+        RunToneLoop<wide, false>(stages, count, frames, [&](int t, Lanes sample) {
             buffers.wetValues[t] = sample;
             buffers.analysisInputs[begin + t] = analysis.Tick(buffers.taken[begin + t]);
         });
         analysisFilters = analysis;
     } else {
-        RunToneLoop<wide>(stages, count, frames,
-                          [&](int t, Lanes sample) { buffers.wetValues[t] = sample; });
+        RunToneLoop<wide, false>(stages, count, frames,
+                                 [&](int t, Lanes sample) { buffers.wetValues[t] = sample; });
+    }
+}
+
+template <bool octets>
+void TidewellProcessor::RunSectionsAlongside(RunStages& stages, int begin, int count,
+                                             WetSampleFrames frames) {
+    // The stretch is the pass, and the high-pass runs in the tone filter's loop: the copy for
+    // AVX-512 runs it and the analysers' input filter as one 512-bit section, kLag steps behind
+    // for the analysers, and finishes their last steps after the loop.
+    if constexpr (octets) {
+        constexpr int lag = PipelinedSections::kLag;
+        PipelinedSections& sections = stages.sections;
+        sections.Load(stages.highPass, analysisFilters);
+        stages.analysisSource = buffers.taken + begin;
+        stages.analysisValues = buffers.analysisInputs + begin;
+        RunToneLoop<true, true>(stages, count, frames,
+                                [&](int t, Lanes sample) { buffers.wetValues[t] = sample; });
+        Lanes analysisValue;
+        for (int n = count; n < count + lag; ++n) {
+            sections.Step<true>(n, count, Splat(0.0), Splat(0.0), analysisValue);
+            if (n >= lag) {
+                stages.analysisValues[n - lag] = analysisValue;
+            }
+        }
+        sections.Store(stages.highPass, analysisFilters);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/Lanes.h"
 #include "engine/Levels.h"
 #include "engine/PassBuffers.h"
+#include "engine/PipelinedSections.h"
 #include "engine/PitchClassAnalyser.h"
 #include "engine/RateConverter.h"
 #include "engine/ResonatorNetwork.h"
@@ -123,6 +124,11 @@ private:
         RateConverterLanes rate;
         Lanes toneOutput;    // the tone filter's newest output
         int toneSamples = 0; // the pass's wet samples through the tone filter so far
+        // The copy for AVX-512 with the analysers alongside: the high-pass and their input
+        // filter as one section, its inputs and the values it gives them from the stretch on.
+        PipelinedSections sections;
+        const Lanes* analysisSource = nullptr;
+        Lanes* analysisValues = nullptr;
     };
 
     // Where a stretch's wet samples fall: sample t on the pass's frame first + t * every.
@@ -189,9 +195,12 @@ private:
     void SumAndSaturate(const LineOutputs& lane0, const LineOutputs& lane1, int count);
     template <bool wide>
     void RunSecondBank(LaneBiquad& highPass, WetSampleFrames frames, int count);
-    template <bool wide, typename Use>
+    // pipelined: the high-pass runs in the pipelined sections of RunSectionsAlongside.
+    template <bool wide, bool pipelined, typename Use>
     void RunToneLoop(RunStages& stages, int count, WetSampleFrames frames, Use&& use);
-    template <bool wide>
+    template <bool octets>
+    void RunSectionsAlongside(RunStages& stages, int begin, int count, WetSampleFrames frames);
+    template <bool wide, bool octets>
     void RunToneFilter(const WetRun& run, RunStages& stages, int begin, int end, int count,
                        WetSampleFrames frames);
     template <bool wide>
