@@ -89,6 +89,11 @@ inline void LoadAt(const double* p, Octet& v) {
     v = *reinterpret_cast<const UnalignedOctet*>(p);
 }
 
+// Four neighbouring frames of lanes as one Octet.
+inline void LoadAt(const Lanes* frames, Octet& v) {
+    LoadAt(reinterpret_cast<const double*>(frames), v);
+}
+
 // The vector of neighbouring samples the loops work on: four in the wide copy, two in the
 // baseline one.
 template <bool wide>

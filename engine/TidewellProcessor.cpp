@@ -580,7 +580,8 @@ void TidewellProcessor::RunStretch(const WetRun& run, RunStages& stages, int beg
         RunSecondBank<wide>(stages.highPass, frames, count);
     }
     RunToneFilter<wide, octets>(run, stages, begin, end, count, frames);
-    MixOutputs<wide>(run, begin, end, rateFactor > 1 ? buffers.hostWet + begin : buffers.wetValues);
+    MixOutputs<wide, octets>(run, begin, end,
+                             rateFactor > 1 ? buffers.hostWet + begin : buffers.wetValues);
 }
 
 int TidewellProcessor::Decimate(const WetRun& run, RunStages& stages, int begin, int end) {
@@ -832,17 +833,18 @@ void TidewellProcessor::RunSectionsAlongside(RunStages& stages, int begin, int c
 
 // The mix.
 
-template <bool wide>
+template <bool wide, bool octets>
 void TidewellProcessor::MixOutputs(const WetRun& run, int begin, int end, const Lanes* wet) {
     if (levels.MixMoving()) {
-        MixFrames<false>(run, begin, end, wet, [this](int j) { return levels.MixAt(j); });
+        MixFrames<false, false>(run, begin, end, wet, [this](int j) { return levels.MixAt(j); });
         return;
     }
     const WetDryMix gains = levels.MixAt(end);
-    MixFrames<wide>(run, begin, end, wet, [gains](int) -> const WetDryMix& { return gains; });
+    MixFrames<wide, octets>(run, begin, end, wet,
+                            [gains](int) -> const WetDryMix& { return gains; });
 }
 
-template <bool wide, typename GainsAt>
+template <bool wide, bool octets, typename GainsAt>
 void TidewellProcessor::MixFrames(const WetRun& run, int begin, int end, const Lanes* wet,
                                   GainsAt gainsAt) {
     double* const out0 = run.outputs[0];
@@ -864,6 +866,17 @@ void TidewellProcessor::MixFrames(const WetRun& run, int begin, int end, const L
         return;
     }
     int j = begin;
+    if constexpr (octets) {
+        // Four stereo frames to a 512-bit register, their sides stored four to an output.
+        for (; j + 4 <= end; j += 4) {
+            Octet input, wetFrames, sides;
+            LoadAt(buffers.taken + j, input);
+            LoadAt(wet + (j - begin), wetFrames);
+            gainsAt(j).Sides(input, wetFrames, sides);
+            StoreAt(out0 + j, __builtin_shufflevector(sides, sides, 0, 2, 4, 6));
+            StoreAt(out1 + j, __builtin_shufflevector(sides, sides, 1, 3, 5, 7));
+        }
+    }
     if (wide) {
         // Two stereo frames to a 256-bit register.
         for (; j + 2 <= end; j += 2) {

@@ -203,9 +203,9 @@ private:
     template <bool wide, bool octets>
     void RunToneFilter(const WetRun& run, RunStages& stages, int begin, int end, int count,
                        WetSampleFrames frames);
-    template <bool wide>
+    template <bool wide, bool octets>
     void MixOutputs(const WetRun& run, int begin, int end, const Lanes* wet);
-    template <bool wide, typename GainsAt>
+    template <bool wide, bool octets, typename GainsAt>
     void MixFrames(const WetRun& run, int begin, int end, const Lanes* wet, GainsAt gainsAt);
 
     // Settings and the pieces the stages read instead of working them out themselves.

@@ -6,7 +6,7 @@
 namespace tidewell {
 
 // The dry/wet/width mix and the master volume, from a frame's input and wet values: one value,
-// a frame's lanes or (in the wide loops) two frames' lanes.
+// a frame's lanes or (in the wide loops) two or four frames' lanes.
 struct WetDryMix {
     double dry = 1.0;
     double wet = 0.0;
@@ -39,8 +39,10 @@ struct WetDryMix {
         CrossInto(wetValue, cross);
         if constexpr (sizeof(Value) == sizeof(Lanes)) {
             sides = own + __builtin_shufflevector(cross, cross, 1, 0);
-        } else {
+        } else if constexpr (sizeof(Value) == sizeof(Quad)) {
             sides = own + __builtin_shufflevector(cross, cross, 1, 0, 3, 2);
+        } else {
+            sides = own + __builtin_shufflevector(cross, cross, 1, 0, 3, 2, 5, 4, 7, 6);
         }
     }
     // Both outputs while "Stereo Switch" changes: between the mono form of channel 0 and the
