@@ -528,7 +528,7 @@ void TidewellProcessor::RunWetPath(const WetRun& run) {
     RunStages stages;
     stages.highPass.Load(networks[0].highPass, networks[second].highPass);
     stages.rate.Begin(rateConverters[0], rateConverters[second]);
-    stages.toneOutput = toneLanes.Begin(toneFilters[0], toneFilters[second]);
+    stages.toneOutputs = toneLanes.Begin(toneFilters[0], toneFilters[second]);
 
     const int at0 = run.analysisAt[0];
     const int at1 = pass.channelOneRuns ? run.analysisAt[1] : -1;
@@ -708,7 +708,7 @@ void TidewellProcessor::RunToneLoop(RunStages& stages, int count, WetSampleFrame
     // filter's recursion leaves one product and one sum from output to output, so the loop runs
     // at the pace of its operations: the stages' steps of a sample overlap freely.
     LaneBiquad highPass = stages.highPass;
-    Lanes newest = stages.toneOutput;
+    ToneFilterLanes::RecentOutputs recent = stages.toneOutputs;
     const int done = stages.toneSamples; // of the pass, before this stretch
     // The tone filter's input before "Reverb Volume": the second bank's sum, or the line sum
     // through the high-pass.
@@ -720,7 +720,7 @@ void TidewellProcessor::RunToneLoop(RunStages& stages, int count, WetSampleFrame
     auto movingVolume = [&](Lanes w, int t) {
         return w * levels.At(levels.reverbVolume, frames.At(t));
     };
-    // Two samples at a time (the wide copy sums their feed-forward terms at once), then one;
+    // Two samples at a time (the wide copy sums their older terms at once), then one;
     // use(t, wet) takes each result.
     auto loop = [&](auto&& source, auto&& scale) {
         ToneFilterLanes::HistoryPairs pairs;
@@ -732,12 +732,12 @@ void TidewellProcessor::RunToneLoop(RunStages& stages, int count, WetSampleFrame
             const Lanes a = scale(source(t), t);
             const Lanes b = scale(source(t + 1), t + 1);
             Lanes results[2];
-            toneLanes.TickPair<wide>(done + t, a, b, newest, pairs, results);
+            toneLanes.TickPair<wide>(done + t, a, b, recent, pairs, results);
             use(t, results[0]);
             use(t + 1, results[1]);
         }
         if (t < count) {
-            use(t, toneLanes.Tick(done + t, scale(source(t), t), newest));
+            use(t, toneLanes.Tick(done + t, scale(source(t), t), recent));
         }
     };
     const bool moving = levels.reverbVolume.Moving();
@@ -765,7 +765,7 @@ void TidewellProcessor::RunToneLoop(RunStages& stages, int count, WetSampleFrame
         moving ? loop(fromHighPass, movingVolume) : loop(fromHighPass, steadyVolume);
     }
     stages.highPass = highPass;
-    stages.toneOutput = newest;
+    stages.toneOutputs = recent;
     stages.toneSamples = done + count;
 }
 

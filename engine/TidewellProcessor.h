@@ -122,7 +122,7 @@ private:
     struct RunStages {
         LaneBiquad highPass;
         RateConverterLanes rate;
-        Lanes toneOutput;    // the tone filter's newest output
+        ToneFilterLanes::RecentOutputs toneOutputs; // the tone filter's newest outputs
         int toneSamples = 0; // the pass's wet samples through the tone filter so far
         // The copy for AVX-512 with the analysers alongside: the high-pass and their input
         // filter as one section, its inputs and the values it gives them from the stretch on.

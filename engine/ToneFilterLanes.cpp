@@ -4,7 +4,8 @@
 
 namespace tidewell {
 
-Lanes ToneFilterLanes::Begin(const ToneFilter& first, const ToneFilter& second) {
+ToneFilterLanes::RecentOutputs ToneFilterLanes::Begin(const ToneFilter& first,
+                                                      const ToneFilter& second) {
     constexpr int N = ToneFilter::kOrder;
     // The coefficients change only with the rate; most stretches keep the ones loaded.
     const Lanes gains = Lanes{first.outputGain, second.outputGain};
@@ -30,7 +31,7 @@ Lanes ToneFilterLanes::Begin(const ToneFilter& first, const ToneFilter& second) 
         inputs[N - 1 - i] = Lanes{first.inputHistory[i], second.inputHistory[i]};
         outputs[N - 1 - i] = Lanes{first.outputHistory[i], second.outputHistory[i]};
     }
-    return outputs[N - 1];
+    return RecentOutputs{outputs[N - 1], outputs[N - 2], outputs[N - 3]};
 }
 
 void ToneFilterLanes::End(int lane, int count, ToneFilter& filter) const {

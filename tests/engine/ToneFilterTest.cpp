@@ -22,8 +22,8 @@ public:
     const ToneFilter& Filter() const { return filter; }
 
     double Process(double x) {
-        Lanes newest = lanes->Begin(filter, filter);
-        const Lanes y = lanes->Tick(0, Splat(x), newest);
+        ToneFilterLanes::RecentOutputs recent = lanes->Begin(filter, filter);
+        const Lanes y = lanes->Tick(0, Splat(x), recent);
         lanes->End(0, 1, filter);
         return y[0];
     }
@@ -81,10 +81,11 @@ TEST(ToneFilter, SwitchingTheCoefficientSetKeepsTheHistories) {
     EXPECT_EQ(switched.Filter().CoefficientSet(), 0);
 }
 
-TEST(ToneFilter, NewestOutputLastStaysWithinRoundingOfTheDirectSum) {
-    // The recursion adds the newest output's term last; summed in index order after the
-    // feed-forward sum (the direct form), the outputs may differ only in the last bits. Chords of
-    // decaying sawtooth partials with noise bursts, ten seconds of each coefficient set.
+TEST(ToneFilter, NewestOutputsLastStaysWithinRoundingOfTheDirectSum) {
+    // The recursion adds the older outputs' terms oldest first and the three newest ones last;
+    // summed in index order after the feed-forward sum (the direct form), the outputs may differ
+    // only in the last bits. Chords of decaying sawtooth partials with noise bursts, ten seconds
+    // of each coefficient set.
     for (const double rate : {48000.0, 44100.0}) {
         SCOPED_TRACE(testing::Message() << rate << " Hz");
         SingleToneFilter filter(rate);

@@ -263,12 +263,15 @@ double ReferenceProcessor::Tone::Process(double v) {
     for (int i = 10; i >= 1; --i) {
         inputHistory[i] = inputHistory[i - 1];
     }
-    // The older outputs first, the newest one's term last.
-    double older = kToneA[set][1] * outputHistory[1];
-    for (int i = 3; i <= 10; ++i) {
+    // The outputs four and more samples back, oldest first; then the three newest outputs'
+    // terms, the newest one's last.
+    double older = kToneA[set][9] * outputHistory[9];
+    for (int i = 9; i >= 4; --i) {
         older += kToneA[set][i - 1] * outputHistory[i - 1];
     }
-    const double y = (older + feedForward) + kToneA[set][0] * outputHistory[0];
+    const double y = (((feedForward + older) + kToneA[set][2] * outputHistory[2]) +
+                      kToneA[set][1] * outputHistory[1]) +
+                     kToneA[set][0] * outputHistory[0];
     for (int i = 9; i >= 1; --i) {
         outputHistory[i] = outputHistory[i - 1];
     }
