@@ -64,16 +64,18 @@ public:
         const Quad newestInputs = __builtin_shufflevector(first, second, 0, 1, 2, 3);
         const Quad middleInputs =
             __builtin_shufflevector(pairs.lastInputs, newestInputs, 2, 3, 4, 5);
-        Quad feedForward = Quad{0.0, 0.0, 0.0, 0.0};
-        feedForward += wideB[0] * newestInputs;
-        feedForward += wideB[1] * middleInputs;
-        feedForward += wideB[2] * pairs.lastInputs;
-        feedForward += wideB[3] * pairs.inputsBeforeLast;
-        for (int i = 4; i <= N; ++i) {
+        Quad feedForward;
+        LoadAt(inputs + t, feedForward);
+        feedForward = wideB[N] * feedForward;
+        for (int i = N - 1; i >= 4; --i) {
             Quad pair;
             LoadAt(inputs + t + N - i, pair);
             feedForward += wideB[i] * pair;
         }
+        feedForward += wideB[3] * pairs.inputsBeforeLast;
+        feedForward += wideB[2] * pairs.lastInputs;
+        feedForward += wideB[1] * middleInputs;
+        feedForward += wideB[0] * newestInputs;
         Quad older;
         LoadAt(outputs + t, older);
         older = wideA[N - 1] * older;
@@ -95,10 +97,12 @@ public:
 private:
     void SetInput(int t, Lanes v) { inputs[t + ToneFilter::kOrder] = v; }
 
+    // The inputs oldest first, b10 x[n-10] + ... + b0 x[n]: the newest input, which comes from
+    // the stages just before, is wanted last.
     Lanes FeedForward(int t) const {
         const Lanes* x = inputs + t + ToneFilter::kOrder;
-        Lanes sum = Splat(0.0);
-        for (int i = 0; i <= ToneFilter::kOrder; ++i) {
+        Lanes sum = b[ToneFilter::kOrder] * x[-ToneFilter::kOrder];
+        for (int i = ToneFilter::kOrder - 1; i >= 0; --i) {
             sum += b[i] * x[-i];
         }
         return sum;

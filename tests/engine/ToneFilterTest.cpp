@@ -82,8 +82,8 @@ TEST(ToneFilter, SwitchingTheCoefficientSetKeepsTheHistories) {
 }
 
 TEST(ToneFilter, NewestOutputsLastStaysWithinRoundingOfTheDirectSum) {
-    // The recursion adds the older outputs' terms oldest first and the three newest ones last;
-    // summed in index order after the feed-forward sum (the direct form), the outputs may differ
+    // The recursion adds the inputs' and the older outputs' terms oldest first and the three
+    // newest outputs' terms last; summed in index order (the direct form), the outputs may differ
     // only in the last bits. Chords of decaying sawtooth partials with noise bursts, ten seconds
     // of each coefficient set.
     for (const double rate : {48000.0, 44100.0}) {

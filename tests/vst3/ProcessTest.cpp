@@ -604,7 +604,7 @@ TEST_F(Processing, RendersTheSameBitsOnEveryPlatform) {
     const struct {
         double sampleRate;
         std::uint64_t fingerprint;
-    } cases[] = {{48000.0, 0xa6830edafb3ce849ull}, {96000.0, 0xfba940b206577839ull}};
+    } cases[] = {{48000.0, 0x063c46007ee42d5aull}, {96000.0, 0xd3bc62d0a5cfea86ull}};
     for (const auto& c : cases) {
         Renew();
         Start(2, kSample64, kBlock, c.sampleRate);

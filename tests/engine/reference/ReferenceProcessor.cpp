@@ -256,8 +256,9 @@ void ReferenceProcessor::Network::Retune(const double profile[12], int channel) 
 
 double ReferenceProcessor::Tone::Process(double v) {
     inputHistory[0] = v;
-    double feedForward = 0.0;
-    for (int i = 0; i <= 10; ++i) {
+    // The inputs oldest first.
+    double feedForward = kToneB[set][10] * inputHistory[10];
+    for (int i = 9; i >= 0; --i) {
         feedForward += kToneB[set][i] * inputHistory[i];
     }
     for (int i = 10; i >= 1; --i) {
