@@ -50,8 +50,11 @@
 // stage with wide code must therefore be a template on `wide` defined in this file or a header, or
 // carry a wide copy of its own in its .cpp (as TunedDelayLine and ConstantQTransform do): a stage
 // template moved into another .cpp would be called as its baseline code and silently lose its
-// 256-bit loops. Stages without wide code (Decimate, the analysers' input filter) are plain
-// functions that both copies call. The test wide_pass_is_flattened checks the built library.
+// 256-bit loops. Decimate has no wide code but is a template too: compiled into the wide copies
+// its loop runs about a sixth faster than its baseline (non-VEX) code does (96 kHz, 512-frame
+// blocks, measured). The analysers' input filter of the passes that hold an analysis, and what
+// takes its values, are plain functions that both copies call (compiled into the copies, they
+// gained nothing measurable). The test wide_pass_is_flattened checks the built library.
 
 namespace tidewell {
 
@@ -569,7 +572,7 @@ void TidewellProcessor::RunStretch(const WetRun& run, RunStages& stages, int beg
     const WetSampleFrames frames{begin + (rateFactor > 1 ? stages.rate.FramesBeforeWetSample() : 0),
                                  rateFactor};
     if (rateFactor > 1) {
-        count = Decimate(run, stages, begin, end);
+        count = Decimate<wide>(run, stages, begin, end);
         x0 = buffers.decimated[0];
         x1 = buffers.decimated[1];
     }
@@ -584,6 +587,7 @@ void TidewellProcessor::RunStretch(const WetRun& run, RunStages& stages, int beg
                              rateFactor > 1 ? buffers.hostWet + begin : buffers.wetValues);
 }
 
+template <bool>
 int TidewellProcessor::Decimate(const WetRun& run, RunStages& stages, int begin, int end) {
     // Working copies in locals, so that the recursions' states stay in registers.
     RateConverterLanes rate = stages.rate;

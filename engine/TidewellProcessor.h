@@ -187,6 +187,7 @@ private:
     void RunWetPath(const WetRun& run);
     template <bool wide, bool octets>
     void RunStretch(const WetRun& run, RunStages& stages, int begin, int end);
+    template <bool wide>
     int Decimate(const WetRun& run, RunStages& stages, int begin, int end);
     template <bool wide>
     void RunFirstBank(const double* x0, const double* x1, int count,
