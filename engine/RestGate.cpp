@@ -1,8 +1,10 @@
 #include "engine/RestGate.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
+#include "engine/Lanes.h"
 #include "engine/MonoAverage.h"
 
 namespace tidewell {
@@ -12,6 +14,21 @@ namespace {
 // Whether a sample the effect takes is 0, a non-finite one taken as 0.
 inline bool Silent(double x) {
     return !(std::fabs(x) > 0.0 && std::isfinite(x));
+}
+
+// Which of the two samples at x sound (finite and non-zero): all bits of a lane set where one
+// does, as Silent says of each.
+inline LaneBits PairSounding(const double* x) {
+    Lanes v, magnitude;
+    LoadAt(x, v);
+    AbsInto(v, magnitude);
+    return (magnitude > Splat(0.0)) & (magnitude <= Splat(DBL_MAX));
+}
+
+// Whether the four samples from x on are all silent.
+inline bool FourSilent(const double* x) {
+    const LaneBits sounding = PairSounding(x) | PairSounding(x + 2);
+    return (sounding[0] | sounding[1]) == 0;
 }
 
 inline double Finite(double x) {
@@ -43,8 +60,16 @@ void RestGate::SetSampleRate(double rate) {
 }
 
 int RestGate::SilenceFrom(const double* const* inputs, int first, int end, Taken taken) {
+    // Where each input counts on its own (not averaged), silent runs of four frames are skipped
+    // two samples to a register first: the scan that runs over every block at rest.
+    int j = first;
+    if (!taken.averaged) {
+        const bool both = !taken.secondInputMissing;
+        while (j + 4 <= end && FourSilent(inputs[0] + j) && (!both || FourSilent(inputs[1] + j))) {
+            j += 4;
+        }
+    }
     return WithSilenceTest(inputs, taken, [&](auto silent) {
-        int j = first;
         while (j < end && silent(j)) {
             ++j;
         }
